@@ -1,0 +1,104 @@
+#include "app/AppOptions.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace iw {
+
+const char* appUsage() {
+    return "usage: ironwake [--headless] [--data-dir DIR] [--seed N]\n"
+           "                [--game free|battle|arena] [--enemies N] [--friends N]\n"
+           "                [--difficulty easy|medium|hard] [--world NAME] [--vehicle INDEX]\n"
+           "                [--autopilot] [--script FILE] [--quit-after SECONDS] [--frames N]\n"
+           "                [--report FILE|-] [--screenshot FILE] [--server HOST:PORT] [--log FILE]\n"
+           "       ironwake --data-dir DIR --dump-prefs\n";
+}
+
+namespace {
+template <class T> bool parseNumber(const char* text, T& out) {
+    const char* end = text + std::strlen(text);
+    auto [p, ec] = std::from_chars(text, end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool oneOf(const std::string& v, std::initializer_list<const char*> allowed) {
+    for (const char* a : allowed)
+        if (v == a) return true;
+    return false;
+}
+} // namespace
+
+bool parseAppOptions(int argc, const char* const* argv, AppOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char*& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--autopilot") o.autopilot = true;
+        else if (a == "--dump-prefs") o.dumpPrefs = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--data-dir") {
+            if (!value(v)) return false;
+            o.dataDir = v;
+        } else if (a == "--seed") {
+            unsigned s = 0;
+            if (!value(v)) return false;
+            if (!parseNumber(v, s)) return error = "--seed takes a non-negative whole number", false;
+            o.seed = s;
+        } else if (a == "--game") {
+            if (!value(v)) return false;
+            if (!oneOf(v, {"free", "battle", "arena"})) return error = "--game takes free, battle or arena", false;
+            o.game = v;
+        } else if (a == "--enemies" || a == "--friends" || a == "--vehicle") {
+            int n = 0;
+            if (!value(v)) return false;
+            if (!parseNumber(v, n)) return error = a + " takes a whole number", false;
+            (a == "--enemies" ? o.enemies : a == "--friends" ? o.friends : o.vehicle) = n;
+        } else if (a == "--difficulty") {
+            if (!value(v)) return false;
+            if (!oneOf(v, {"easy", "medium", "hard"})) return error = "--difficulty takes easy, medium or hard", false;
+            o.difficulty = v;
+        } else if (a == "--world") {
+            if (!value(v)) return false;
+            o.world = v;
+        } else if (a == "--script") {
+            if (!value(v)) return false;
+            o.script = v;
+        } else if (a == "--quit-after") {
+            double s = 0;
+            if (!value(v)) return false;
+            if (!parseNumber(v, s) || s < 0) return error = "--quit-after takes a number of seconds", false;
+            o.quitAfter = s;
+        } else if (a == "--frames") {
+            long n = 0;
+            if (!value(v)) return false;
+            if (!parseNumber(v, n) || n < 0) return error = "--frames takes a non-negative whole number", false;
+            o.frames = n;
+        } else if (a == "--report") {
+            if (!value(v)) return false;
+            o.report = v;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return false;
+            o.screenshot = v;
+        } else if (a == "--server") {
+            if (!value(v)) return false;
+            o.server = v;
+        } else if (a == "--log") {
+            if (!value(v)) return false;
+            o.log = v;
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace iw

@@ -1,0 +1,905 @@
+// JSON content: field reading and writing, templates, scenes, resources and the scene manager.
+#include "engine/Content.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/SceneLoad.h"
+#include "engine/World.h"
+#include "platform/fields.h"
+#include "platform/scenes.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace iw {
+
+// ----- Reading fields -----------------------------------------------------------------------
+
+namespace {
+
+class JsonFieldReader final : public FieldVisitor {
+public:
+    JsonFieldReader(const json& node, std::string where, std::function<GameObject*(const std::string&)> resolve)
+        : _resolve(std::move(resolve)) {
+        _stack.push_back({&node, std::move(where), {}, node.is_object()});
+    }
+
+    void finish() { reportUnknown(_stack.back(), {"type"}); }
+
+    void visit(const char* name, bool& v) override {
+        if (auto* n = node(name)) {
+            if (n->is_boolean()) v = n->get<bool>();
+            else if (n->is_number_integer()) v = n->get<int>() != 0;
+            else wrongType(name, "a boolean");
+        }
+    }
+    void visit(const char* name, int& v) override {
+        if (auto* n = node(name)) {
+            if (n->is_number()) v = static_cast<int>(n->get<double>());
+            else if (n->is_boolean()) v = n->get<bool>() ? 1 : 0;
+            else wrongType(name, "a number");
+        }
+    }
+    void visit(const char* name, float& v) override {
+        if (auto* n = node(name)) {
+            if (n->is_number()) v = n->get<float>();
+            else wrongType(name, "a number");
+        }
+    }
+    void visit(const char* name, std::string& v) override {
+        if (auto* n = node(name)) {
+            if (n->is_string()) v = n->get<std::string>();
+            else wrongType(name, "a string");
+        }
+    }
+    void visit(const char* name, Vector2& v) override {
+        if (auto* n = node(name)) {
+            if (!numbers(*n, 2, 2)) return wrongType(name, "[x, y]");
+            v = Vector2((*n)[0].get<float>(), (*n)[1].get<float>());
+        }
+    }
+    void visit(const char* name, Vector3& v) override {
+        if (auto* n = node(name)) {
+            if (!numbers(*n, 3, 3)) return wrongType(name, "[x, y, z]");
+            v = Vector3((*n)[0].get<float>(), (*n)[1].get<float>(), (*n)[2].get<float>());
+        }
+    }
+    void visit(const char* name, Quaternion& v) override {
+        if (auto* n = node(name)) {
+            if (!numbers(*n, 3, 3)) return wrongType(name, "Euler angles [x, y, z]");
+            v = Rotations::euler((*n)[0].get<float>(), (*n)[1].get<float>(), (*n)[2].get<float>());
+        }
+    }
+    void visit(const char* name, Color& v) override {
+        if (auto* n = node(name)) {
+            if (n->is_string()) {
+                std::string s = n->get<std::string>();
+                if (!parseHex(s, v)) wrongType(name, "a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+                return;
+            }
+            if (!numbers(*n, 3, 4)) return wrongType(name, "[r, g, b] or [r, g, b, a]");
+            v = Color((*n)[0].get<float>(), (*n)[1].get<float>(), (*n)[2].get<float>(),
+                      n->size() > 3 ? (*n)[3].get<float>() : 1.0f);
+        }
+    }
+    void visit(const char* name, Ref<GameObject>& v) override {
+        if (auto* n = node(name)) {
+            GameObject* g = target(name, *n);
+            if (g || n->is_null()) v = g;
+        }
+    }
+    void visit(const char* name, Ref<Transform>& v) override {
+        if (auto* n = node(name)) {
+            GameObject* g = target(name, *n);
+            if (g) v = g->transform();
+            else if (n->is_null()) v = nullptr;
+        }
+    }
+    void visitComponent(const char* name, const std::function<bool(Component*)>& accepts,
+                        const std::function<Component*()>&, const std::function<void(Component*)>& set) override {
+        auto* n = node(name);
+        if (!n) return;
+        if (n->is_null()) return set(nullptr);
+        GameObject* g = target(name, *n);
+        if (!g) return;
+        for (auto& c : g->components())
+            if (accepts(c.get())) return set(c.get());
+        log(name, "the referenced object has no component of the field's type");
+    }
+    void visit(const char* name, const Template*& v) override {
+        if (auto* n = node(name)) {
+            if (n->is_null()) v = nullptr;
+            else if (!n->is_string()) wrongType(name, "a template path");
+            else if (const Template* t = Resources::load(n->get<std::string>())) v = t;
+            else log(name, "no template '" + n->get<std::string>() + "'");
+        }
+    }
+    void visit(const char* name, const Sprite*& v) override {
+        if (auto* n = node(name)) {
+            if (n->is_null()) v = nullptr;
+            else if (!n->is_string()) wrongType(name, "a sprite path");
+            else if (const Sprite* s = Resources::loadSprite(n->get<std::string>())) v = s;
+            else log(name, "no sprite '" + n->get<std::string>() + "'");
+        }
+    }
+    bool beginRecord(const char* name) override {
+        const json* n = node(name);
+        if (!n) return false;
+        if (!n->is_object()) {
+            wrongType(name, "an object");
+            return false;
+        }
+        _stack.push_back({n, childPath(name), {}, true});
+        return true;
+    }
+    void endRecord() override {
+        reportUnknown(_stack.back(), {});
+        _stack.pop_back();
+    }
+    bool beginArray(const char* name, std::size_t& count) override {
+        const json* n = node(name);
+        if (!n) return false;
+        if (!n->is_array()) {
+            wrongType(name, "an array");
+            return false;
+        }
+        count = n->size();
+        _stack.push_back({n, childPath(name), {}, false});
+        return true;
+    }
+    void beginElement(std::size_t i) override {
+        Frame& arr = _stack.back();
+        _stack.push_back({&(*arr.node)[i], arr.path + "[" + std::to_string(i) + "]", {}, false, true});
+    }
+    void endElement() override { _stack.pop_back(); }
+    void endArray() override { _stack.pop_back(); }
+
+private:
+    struct Frame {
+        const json* node;
+        std::string path;
+        std::set<std::string> visited;
+        bool isObject;
+        bool isElement = false;
+    };
+
+    const json* node(const char* name) {
+        Frame& f = _stack.back();
+        if (!name) return f.isElement ? f.node : nullptr;
+        if (!f.isObject) return nullptr;
+        auto it = f.node->find(name);
+        if (it == f.node->end()) return nullptr;
+        f.visited.insert(name);
+        return &*it;
+    }
+    std::string childPath(const char* name) const {
+        const Frame& f = _stack.back();
+        return name ? f.path + "/" + name : f.path;
+    }
+    void log(const char* name, const std::string& what) { Debug::log(childPath(name) + ": " + what); }
+    void wrongType(const char* name, const char* expected) { log(name, std::string("expected ") + expected); }
+    void reportUnknown(const Frame& f, std::set<std::string> allowed) {
+        if (!f.isObject) return;
+        for (auto it = f.node->begin(); it != f.node->end(); ++it)
+            if (!f.visited.count(it.key()) && !allowed.count(it.key()))
+                Debug::log(locationOf(f) + ": unknown field '" + it.key() + "'");
+    }
+    static const std::string& locationOf(const Frame& f) { return f.path; }
+    static bool numbers(const json& n, std::size_t lo, std::size_t hi) {
+        if (!n.is_array() || n.size() < lo || n.size() > hi) return false;
+        return std::all_of(n.begin(), n.end(), [](const json& e) { return e.is_number(); });
+    }
+    static bool parseHex(const std::string& s, Color& c) {
+        if (s.size() != 7 && s.size() != 9) return false;
+        if (s[0] != '#') return false;
+        unsigned v[4] = {0, 0, 0, 255};
+        for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+            try {
+                v[i] = static_cast<unsigned>(std::stoul(s.substr(1 + i * 2, 2), nullptr, 16));
+            } catch (...) {
+                return false;
+            }
+        }
+        c = Color(v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f);
+        return true;
+    }
+    GameObject* target(const char* name, const json& n) {
+        if (n.is_null()) return nullptr;
+        if (n.is_object() && n.contains("id") && n["id"].is_number_integer()) {
+            World* w = World::current();
+            GameObject* g = w ? w->findByInstanceId(n["id"].get<int>()) : nullptr;
+            if (!g) log(name, "the referenced object no longer exists");
+            return g;
+        }
+        std::string path;
+        if (n.is_string()) path = n.get<std::string>();
+        else if (n.is_object() && n.contains("ref") && n["ref"].is_string()) path = n["ref"].get<std::string>();
+        else {
+            wrongType(name, "a reference path");
+            return nullptr;
+        }
+        GameObject* g = _resolve ? _resolve(path) : nullptr;
+        if (!g) log(name, "no object at '" + path + "'");
+        return g;
+    }
+
+    std::vector<Frame> _stack;
+    std::function<GameObject*(const std::string&)> _resolve;
+};
+
+// ----- Writing fields -----------------------------------------------------------------------
+
+class JsonFieldWriter final : public FieldVisitor {
+public:
+    explicit JsonFieldWriter(const GameObject* root) : _root(root) { _stack.push_back(&_out); }
+    json take() { return std::move(_out); }
+
+    void visit(const char* name, bool& v) override { put(name, v); }
+    void visit(const char* name, int& v) override { put(name, v); }
+    void visit(const char* name, float& v) override { put(name, v); }
+    void visit(const char* name, std::string& v) override { put(name, v); }
+    void visit(const char* name, Vector2& v) override { put(name, json::array({v.x, v.y})); }
+    void visit(const char* name, Vector3& v) override { put(name, json::array({v.x, v.y, v.z})); }
+    void visit(const char* name, Quaternion& v) override {
+        Vector3 e = Rotations::eulerAngles(v);
+        put(name, json::array({e.x, e.y, e.z}));
+    }
+    void visit(const char* name, Color& v) override { put(name, json::array({v.r, v.g, v.b, v.a})); }
+    void visit(const char* name, Ref<GameObject>& v) override { put(name, ref(v.get())); }
+    void visit(const char* name, Ref<Transform>& v) override { put(name, ref(v ? v->gameObject() : nullptr)); }
+    void visitComponent(const char* name, const std::function<bool(Component*)>&, const std::function<Component*()>& get,
+                        const std::function<void(Component*)>&) override {
+        Component* c = get();
+        put(name, ref(c ? c->gameObject() : nullptr));
+    }
+    void visit(const char* name, const Template*& v) override { put(name, v ? json(v->path()) : json()); }
+    void visit(const char* name, const Sprite*& v) override { put(name, v ? json(v->path) : json()); }
+    bool beginRecord(const char* name) override {
+        json& slot = name ? (*_stack.back())[name] : *_stack.back();
+        slot = json::object();
+        _stack.push_back(&slot);
+        return true;
+    }
+    void endRecord() override { _stack.pop_back(); }
+    bool beginArray(const char* name, std::size_t&) override {
+        json& slot = (*_stack.back())[name];
+        slot = json::array();
+        _stack.push_back(&slot);
+        return true;
+    }
+    void beginElement(std::size_t) override {
+        _stack.back()->push_back(json());
+        _stack.push_back(&_stack.back()->back());
+    }
+    void endElement() override { _stack.pop_back(); }
+    void endArray() override { _stack.pop_back(); }
+
+private:
+    void put(const char* name, json v) {
+        if (name) (*_stack.back())[name] = std::move(v);
+        else *_stack.back() = std::move(v);
+    }
+    json ref(const GameObject* g) const {
+        if (!g) return json();
+        if (_root && g->transform()->isChildOf(_root->transform())) {
+            std::string path;
+            for (const Transform* t = g->transform(); t != _root->transform(); t = t->parent())
+                path = path.empty() ? t->name() : t->name() + "/" + path;
+            return json(path);
+        }
+        return json{{"id", g->getInstanceID()}};
+    }
+    json _out = json::object();
+    std::vector<json*> _stack;
+    const GameObject* _root;
+};
+
+// ----- Building objects ---------------------------------------------------------------------
+
+struct PendingBinding {
+    Ref<Component> component;
+    const json* node;
+    std::string where;
+    std::function<GameObject*(const std::string&)> resolve;
+};
+
+struct PendingActivity {
+    GameObject* object;
+    bool active;
+};
+
+struct Builder {
+    World& world;
+    std::vector<PendingBinding> bindings;
+    std::vector<PendingActivity> activity;
+
+    static std::string at(const std::string& file, const std::string& path) { return file + ": " + path; }
+
+    void pose(GameObject& go, const json& n, const std::string& where) {
+        auto vec = [&](const char* key, Vector3 def) {
+            auto it = n.find(key);
+            if (it == n.end()) return def;
+            if (!it->is_array() || it->size() != 3 || !std::all_of(it->begin(), it->end(), [](auto& e) { return e.is_number(); })) {
+                Debug::log(where + "/" + key + ": expected [x, y, z]");
+                return def;
+            }
+            return Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
+        };
+        go.transform()->setLocalPosition(vec("position", Vector3(0)));
+        go.transform()->setLocalRotation(Rotations::euler(vec("rotation", Vector3(0))));
+        go.transform()->setLocalScale(vec("scale", Vector3(1)));
+    }
+
+    GameObject* build(const json& n, const std::string& file, const std::string& path, Transform* parent,
+                      const std::function<GameObject*(const std::string&)>& resolve) {
+        if (!n.is_object()) {
+            Debug::log(at(file, path) + ": expected an object");
+            return nullptr;
+        }
+        if (n.contains("template")) return placeTemplate(n, file, path, parent);
+        std::string name = n.value("name", std::string("GameObject"));
+        GameObject* go = world.createGameObject(name);
+        if (parent) go->transform()->setParent(parent, false);
+        if (auto it = n.find("tag"); it != n.end() && it->is_string()) go->setTag(it->get<std::string>());
+        if (auto it = n.find("layer"); it != n.end()) {
+            int layer = it->is_string() ? LayerMask::nameToLayer(it->get<std::string>()) : -1;
+            if (layer < 0) Debug::log(at(file, path) + "/layer: unknown layer " + it->dump());
+            else go->setLayer(layer);
+        }
+        pose(*go, n, at(file, path));
+        static const std::set<std::string> known = {"name", "tag", "layer", "active", "position",
+                                                    "rotation", "scale", "components", "children"};
+        for (auto it = n.begin(); it != n.end(); ++it)
+            if (!known.count(it.key())) Debug::log(at(file, path) + ": unknown field '" + it.key() + "'");
+        if (auto it = n.find("components"); it != n.end() && it->is_array()) {
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                const json& cn = (*it)[i];
+                std::string cpath = path + "/components[" + std::to_string(i) + "]";
+                std::string type = cn.is_object() ? cn.value("type", std::string()) : std::string();
+                const ComponentType* t = ComponentRegistry::find(type);
+                if (!t || !t->create) {
+                    Debug::log(at(file, cpath) + ": unknown component type '" + type + "'");
+                    continue;
+                }
+                Component* c = t->create(*go);
+                bindings.push_back({Ref<Component>(c), &cn, at(file, cpath + "(" + type + ")"), resolve});
+            }
+        }
+        if (auto it = n.find("children"); it != n.end() && it->is_array()) {
+            for (std::size_t i = 0; i < it->size(); ++i)
+                build((*it)[i], file, path + "/children[" + std::to_string(i) + "]", go->transform(), resolve);
+        }
+        if (auto it = n.find("active"); it != n.end() && it->is_boolean() && !it->get<bool>())
+            activity.push_back({go, false});
+        return go;
+    }
+
+    GameObject* placeTemplate(const json& n, const std::string& file, const std::string& path, Transform* parent) {
+        std::string tpath = n["template"].is_string() ? n["template"].get<std::string>() : "";
+        const Template* t = Resources::load(tpath);
+        if (!t) {
+            Debug::log(at(file, path) + ": no template '" + tpath + "'");
+            return nullptr;
+        }
+        GameObject* go = buildTemplate(*t, parent);
+        if (!go) return nullptr;
+        if (auto it = n.find("name"); it != n.end() && it->is_string()) go->setName(it->get<std::string>());
+        if (n.contains("position")) go->transform()->setLocalPosition(vecOr(n["position"], Vector3(0)));
+        if (n.contains("rotation")) go->transform()->setLocalRotation(Rotations::euler(vecOr(n["rotation"], Vector3(0))));
+        if (n.contains("scale")) go->transform()->setLocalScale(vecOr(n["scale"], Vector3(1)));
+        if (auto it = n.find("active"); it != n.end() && it->is_boolean() && !it->get<bool>())
+            activity.push_back({go, false});
+        return go;
+    }
+
+    static Vector3 vecOr(const json& j, Vector3 def) {
+        if (!j.is_array() || j.size() != 3) return def;
+        return Vector3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+    }
+
+    GameObject* buildTemplate(const Template& t, Transform* parent) {
+        auto rootHolder = std::make_shared<GameObject*>(nullptr);
+        auto resolve = [rootHolder](const std::string& path) -> GameObject* {
+            GameObject* root = *rootHolder;
+            if (!root) return nullptr;
+            if (path.empty() || path == ".") return root;
+            Transform* tr = root->transform()->find(path);
+            return tr ? tr->gameObject() : nullptr;
+        };
+        GameObject* go = build(t.data().root, t.data().file, t.name(), parent, resolve);
+        *rootHolder = go;
+        if (go) go->setTemplateHash(t.hashCode());
+        return go;
+    }
+
+    void finish() {
+        for (auto& b : bindings)
+            if (Component* c = b.component.get()) content::bindFields(*c, *b.node, b.where, b.resolve);
+        for (auto& a : activity) a.object->setActive(a.active);
+    }
+};
+
+} // namespace
+
+namespace content {
+
+bool readJsonFile(const std::string& path, json& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Debug::log(path + ": cannot be read");
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        out = json::parse(ss.str(), nullptr, true, /*ignore_comments=*/true);
+    } catch (const json::parse_error& e) {
+        Debug::log(path + ": does not parse: " + e.what());
+        return false;
+    }
+    return true;
+}
+
+void bindFields(Component& c, const json& node, const std::string& where,
+                const std::function<GameObject*(const std::string&)>& resolve) {
+    JsonFieldReader reader(node, where, resolve);
+    c.visitFields(reader);
+    reader.finish();
+}
+
+GameObject* instantiateTemplate(World& world, const Template& t, Transform* parent) {
+    world.beginConstruction();
+    Builder b{world, {}, {}};
+    GameObject* go = b.buildTemplate(t, parent);
+    b.finish();
+    world.endConstruction();
+    return go;
+}
+
+void instantiateScene(World& world, const SceneData& scene) {
+    world.beginConstruction();
+    Builder b{world, {}, {}};
+    std::vector<GameObject*> roots;
+    auto resolve = [&roots](const std::string& path) -> GameObject* {
+        auto slash = path.find('/');
+        std::string head = path.substr(0, slash);
+        for (GameObject* r : roots) {
+            if (!r || r->name() != head) continue;
+            if (slash == std::string::npos) return r;
+            if (Transform* t = r->transform()->find(path.substr(slash + 1))) return t->gameObject();
+        }
+        return nullptr;
+    };
+    const json& objs = scene.root.contains("objects") ? scene.root["objects"] : json::array();
+    if (!objs.is_array()) Debug::log(scene.file + ": objects: expected an array");
+    else
+        for (std::size_t i = 0; i < objs.size(); ++i)
+            roots.push_back(b.build(objs[i], scene.file, "objects[" + std::to_string(i) + "]", nullptr, resolve));
+    b.finish();
+    world.endConstruction();
+}
+
+json dumpFields(Component& c, const GameObject* root) {
+    JsonFieldWriter w(root);
+    c.visitFields(w);
+    return w.take();
+}
+
+GameObject* copyObject(World& world, GameObject& original) {
+    // Describe the tree as a template node, then build it like content.
+    std::function<json(GameObject&)> describe = [&](GameObject& g) {
+        json n;
+        n["name"] = g.name();
+        n["tag"] = g.tag();
+        std::string layer = LayerMask::layerToName(g.layer());
+        if (!layer.empty()) n["layer"] = layer;
+        n["active"] = g.activeSelf();
+        Vector3 p = g.transform()->localPosition(), s = g.transform()->localScale();
+        Vector3 e = g.transform()->localEulerAngles();
+        n["position"] = json::array({p.x, p.y, p.z});
+        n["rotation"] = json::array({e.x, e.y, e.z});
+        n["scale"] = json::array({s.x, s.y, s.z});
+        json comps = json::array();
+        for (auto& c : g.components()) {
+            if (!c->isAlive() || c->type().name == "Component") continue;
+            json cn = dumpFields(*c, &original);
+            cn["type"] = c->type().name;
+            comps.push_back(std::move(cn));
+        }
+        n["components"] = std::move(comps);
+        json kids = json::array();
+        for (Transform* ch : g.transform()->children()) kids.push_back(describe(*ch->gameObject()));
+        n["children"] = std::move(kids);
+        return n;
+    };
+    auto data = std::make_shared<Template::Data>();
+    data->file = "copy of " + original.name();
+    data->root = describe(original);
+    Template t("", data);
+    GameObject* go = instantiateTemplate(world, t, nullptr);
+    if (go) go->setTemplateHash(original.templateHash());
+    return go;
+}
+
+} // namespace content
+
+// ----- Templates and resources --------------------------------------------------------------
+
+Template::Template(std::string path, std::shared_ptr<const Data> data) : _path(std::move(path)), _data(std::move(data)) {}
+Template::~Template() = default;
+
+const std::string& Template::name() const {
+    static const std::string fallback = "GameObject";
+    auto it = _data->root.find("name");
+    if (it != _data->root.end() && it->is_string()) return it->get_ref<const std::string&>();
+    return fallback;
+}
+
+int Template::hashCode() const { return static_cast<int>(std::hash<std::string>{}(_path.empty() ? _data->file : _path)); }
+
+namespace {
+struct ResourceCache {
+    std::mutex mutex;
+    std::string root;
+    std::unordered_map<std::string, std::unique_ptr<Template>> templates;
+    std::set<std::string> missingTemplates;
+    std::unordered_map<std::string, std::unique_ptr<Sprite>> sprites;
+};
+ResourceCache& cache() {
+    static ResourceCache c;
+    if (c.root.empty()) {
+        const char* env = std::getenv("IRONWAKE_CONTENT");
+#ifdef IRONWAKE_DEFAULT_CONTENT_DIR
+        c.root = env ? env : IRONWAKE_DEFAULT_CONTENT_DIR;
+#else
+        c.root = env ? env : "content";
+#endif
+    }
+    return c;
+}
+
+bool safeResourcePath(const std::string& p) {
+    // Paths name content, never escape it.
+    if (p.empty() || p.front() == '/' || p.find('\\') != std::string::npos) return false;
+    for (const auto& part : fs::path(p))
+        if (part == "..") return false;
+    return true;
+}
+} // namespace
+
+const Template* Resources::load(const std::string& path) {
+    ResourceCache& c = cache();
+    std::lock_guard lock(c.mutex);
+    if (auto it = c.templates.find(path); it != c.templates.end()) return it->second.get();
+    if (c.missingTemplates.count(path)) return nullptr;
+    if (!safeResourcePath(path)) {
+        Debug::log("Resources: bad template path '" + path + "'");
+        c.missingTemplates.insert(path);
+        return nullptr;
+    }
+    std::string file = c.root + "/templates/" + path + ".json";
+    if (!fs::exists(file)) {
+        Debug::log("Resources: no template '" + path + "' (" + file + ")");
+        c.missingTemplates.insert(path);
+        return nullptr;
+    }
+    auto data = std::make_shared<Template::Data>();
+    data->file = file;
+    if (!content::readJsonFile(file, data->root) || !data->root.is_object()) {
+        if (data->root.is_discarded() || !data->root.is_object()) Debug::log(file + ": a template is one object");
+        c.missingTemplates.insert(path);
+        return nullptr;
+    }
+    auto t = std::make_unique<Template>(path, data);
+    const Template* out = t.get();
+    c.templates[path] = std::move(t);
+    return out;
+}
+
+namespace {
+std::unique_ptr<Sprite> spriteFromRecipe(const std::string& path, const json& r);
+}
+
+const Sprite* Resources::loadSprite(const std::string& path) {
+    ResourceCache& c = cache();
+    {
+        std::lock_guard lock(c.mutex);
+        if (auto it = c.sprites.find(path); it != c.sprites.end()) return it->second.get();
+    }
+    if (!safeResourcePath(path)) return nullptr;
+    std::string file = c.root + "/sprites/" + path + ".json";
+    if (!fs::exists(file)) return nullptr;
+    json r;
+    if (!content::readJsonFile(file, r)) return nullptr;
+    auto s = spriteFromRecipe(path, r);
+    if (!s) {
+        Debug::log(file + ": not a sprite recipe");
+        return nullptr;
+    }
+    std::lock_guard lock(c.mutex);
+    const Sprite* out = s.get();
+    c.sprites[path] = std::move(s);
+    return out;
+}
+
+std::vector<const Sprite*> Resources::loadAllSprites(const std::string& folder) {
+    std::vector<const Sprite*> out;
+    if (!safeResourcePath(folder)) return out;
+    std::string dir = cache().root + "/sprites/" + folder;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+    {
+        std::lock_guard lock(cache().mutex);
+        for (auto& [p, s] : cache().sprites)
+            if (p.rfind(folder + "/", 0) == 0 && std::find(names.begin(), names.end(), p.substr(folder.size() + 1)) == names.end())
+                names.push_back(p.substr(folder.size() + 1));
+    }
+    std::sort(names.begin(), names.end());
+    for (auto& n : names)
+        if (const Sprite* s = loadSprite(folder + "/" + n)) out.push_back(s);
+    return out;
+}
+
+void Resources::addSprite(std::unique_ptr<Sprite> sprite) {
+    std::lock_guard lock(cache().mutex);
+    std::string p = sprite->path;
+    cache().sprites[p] = std::move(sprite);
+}
+
+void Resources::unloadUnusedAssets() {
+    // Templates are small descriptions and objects do not point into them once built; the
+    // missing-file memory is what goes stale when content changes on disk.
+    std::lock_guard lock(cache().mutex);
+    cache().missingTemplates.clear();
+}
+
+void Resources::setContentRoot(const std::string& dir) {
+    ResourceCache& c = cache();
+    std::lock_guard lock(c.mutex);
+    c.root = dir;
+    c.templates.clear();
+    c.missingTemplates.clear();
+    c.sprites.clear();
+}
+
+const std::string& Resources::contentRoot() { return cache().root; }
+
+namespace {
+// A picture recipe: {"width", "height", "background": colour, "stripes": {"direction":
+// "horizontal"|"vertical", "colors": [...]}, "shapes": [{"kind": "circle"|"rect"|"cross",
+// "color", "x", "y", "w", "h", "r"} in 0..1 units]}.
+bool hexColor(const json& j, std::uint8_t out[4]) {
+    if (!j.is_string()) return false;
+    std::string s = j.get<std::string>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+    out[3] = 255;
+    for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+        char* end = nullptr;
+        std::string part = s.substr(1 + i * 2, 2);
+        long v = std::strtol(part.c_str(), &end, 16);
+        if (*end) return false;
+        out[i] = static_cast<std::uint8_t>(v);
+    }
+    return true;
+}
+
+std::unique_ptr<Sprite> spriteFromRecipe(const std::string& path, const json& r) {
+    if (!r.is_object()) return nullptr;
+    auto s = std::make_unique<Sprite>();
+    s->path = path;
+    s->name = fs::path(path).filename().string();
+    s->width = std::clamp(r.value("width", 64), 1, 1024);
+    s->height = std::clamp(r.value("height", 40), 1, 1024);
+    s->pixels.assign(static_cast<std::size_t>(s->width) * s->height * 4, 255);
+    auto put = [&](int x, int y, const std::uint8_t c[4]) {
+        std::size_t i = (static_cast<std::size_t>(y) * s->width + x) * 4;
+        for (int k = 0; k < 4; ++k) s->pixels[i + k] = c[k];
+    };
+    std::uint8_t bg[4] = {255, 255, 255, 255};
+    if (r.contains("background")) hexColor(r["background"], bg);
+    for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x) put(x, y, bg);
+    if (auto st = r.find("stripes"); st != r.end() && st->is_object() && (*st)["colors"].is_array()) {
+        const json& cols = (*st)["colors"];
+        bool vertical = st->value("direction", std::string("horizontal")) == "vertical";
+        int n = static_cast<int>(cols.size());
+        for (int y = 0; y < s->height && n > 0; ++y)
+            for (int x = 0; x < s->width; ++x) {
+                int band = vertical ? x * n / s->width : y * n / s->height;
+                std::uint8_t c[4];
+                if (hexColor(cols[band], c)) put(x, y, c);
+            }
+    }
+    if (auto sh = r.find("shapes"); sh != r.end() && sh->is_array()) {
+        for (const json& e : *sh) {
+            if (!e.is_object()) continue;
+            std::uint8_t c[4];
+            if (!e.contains("color") || !hexColor(e["color"], c)) continue;
+            std::string kind = e.value("kind", std::string("rect"));
+            float cx = e.value("x", 0.5f), cy = e.value("y", 0.5f), w = e.value("w", 0.2f), h = e.value("h", 0.2f),
+                  rad = e.value("r", 0.2f);
+            for (int y = 0; y < s->height; ++y)
+                for (int x = 0; x < s->width; ++x) {
+                    float u = (x + 0.5f) / s->width, v = (y + 0.5f) / s->height;
+                    bool in = false;
+                    if (kind == "circle") {
+                        float dx = (u - cx) * s->width, dy = (v - cy) * s->height;
+                        float rr = rad * s->height;
+                        in = dx * dx + dy * dy <= rr * rr;
+                    } else if (kind == "cross") {
+                        in = std::abs(u - cx) <= w / 2 || std::abs(v - cy) <= h / 2;
+                    } else {
+                        in = std::abs(u - cx) <= w / 2 && std::abs(v - cy) <= h / 2;
+                    }
+                    if (in) put(x, y, c);
+                }
+        }
+    }
+    return s;
+}
+} // namespace
+
+// ----- Instantiation ------------------------------------------------------------------------
+
+GameObject* Object::instantiate(const Template* original, const Vector3& position, const Quaternion& rotation,
+                                Transform* parent) {
+    if (!original) return nullptr;
+    World* w = World::current();
+    if (!w) return nullptr;
+    // Pose first, then awake: hooks see where the copy is.
+    w->beginConstruction();
+    GameObject* go = content::instantiateTemplate(*w, *original, parent);
+    if (go) {
+        go->setName(go->name() + "(Clone)");
+        go->transform()->setPosition(position);
+        go->transform()->setRotation(rotation);
+    }
+    w->endConstruction();
+    return go;
+}
+
+GameObject* Object::instantiate(const Template* original) {
+    if (!original) return nullptr;
+    World* w = World::current();
+    if (!w) return nullptr;
+    GameObject* go = content::instantiateTemplate(*w, *original, nullptr);
+    if (go) go->setName(go->name() + "(Clone)");
+    return go;
+}
+
+GameObject* Object::instantiate(GameObject* original, const Vector3& position, const Quaternion& rotation) {
+    if (!original || !original->isAlive()) return nullptr;
+    World& w = original->world();
+    w.beginConstruction();
+    GameObject* go = content::copyObject(w, *original);
+    if (go) {
+        go->setName(original->name() + "(Clone)");
+        go->transform()->setPosition(position);
+        go->transform()->setRotation(rotation);
+    }
+    w.endConstruction();
+    return go;
+}
+
+// ----- Scenes -------------------------------------------------------------------------------
+
+namespace {
+std::string sceneFile(const std::string& name) { return cache().root + "/scenes/" + name + ".json"; }
+
+std::shared_ptr<const SceneData> readScene(const std::string& name, const std::string& file) {
+    auto d = std::make_shared<SceneData>();
+    d->name = name;
+    d->file = file;
+    if (!content::readJsonFile(file, d->root) || !d->root.is_object()) {
+        d->root = json::object();
+        Debug::log(file + ": the scene is empty (it did not read as a JSON object)");
+    }
+    return d;
+}
+} // namespace
+
+SceneLoad::SceneLoad(std::string name, std::string file, bool background) : _name(std::move(name)) {
+    if (background) {
+        _data = std::async(std::launch::async, readScene, _name, file).share();
+    } else {
+        std::promise<std::shared_ptr<const SceneData>> ready;
+        ready.set_value(readScene(_name, file));
+        _data = ready.get_future().share();
+    }
+}
+
+float SceneLoad::progress() const {
+    if (_done) return 1.0f;
+    bool read = _data.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return read ? 0.9f : 0.5f;
+}
+
+bool SceneLoad::readyToActivate() {
+    return _allow && _data.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void SceneLoad::activate(World& world) {
+    content::instantiateScene(world, *_data.get());
+    _done = true;
+}
+
+bool SceneManager::sceneExists(const std::string& name) {
+    return safeResourcePath(name) && fs::exists(sceneFile(name));
+}
+
+namespace {
+std::shared_ptr<AsyncOperation> startSceneLoad(const std::string& name, bool background) {
+    World* w = World::current();
+    if (!w) return nullptr;
+    if (!SceneManager::sceneExists(name)) {
+        Debug::log("SceneManager: no scene '" + name + "'");
+        return nullptr;
+    }
+    auto load = std::make_shared<SceneLoad>(name, sceneFile(name), background);
+    w->requestSceneSwitch(load);
+    return load;
+}
+} // namespace
+
+std::shared_ptr<AsyncOperation> SceneManager::loadSceneAsync(const std::string& name) {
+    return startSceneLoad(name, true);
+}
+
+void SceneManager::loadScene(const std::string& name) { startSceneLoad(name, false); }
+
+void SceneManager::reloadActiveScene() {
+    World* w = World::current();
+    if (w) loadScene(w->activeSceneName());
+}
+
+std::string SceneManager::activeSceneName() {
+    World* w = World::current();
+    return w ? w->activeSceneName() : std::string();
+}
+
+} // namespace iw
+
+namespace iw::content {
+
+bool loadProject(const std::string& file, std::vector<std::pair<int, int>>& ignoredPairs) {
+    json root;
+    if (!readJsonFile(file, root)) return false;
+    auto layers = root.find("layers");
+    if (layers == root.end() || !layers->is_array() || layers->size() > 32) {
+        Debug::log(file + ": layers: expected an array of at most 32 names");
+        return false;
+    }
+    std::vector<std::string> names;
+    for (auto& n : *layers) names.push_back(n.is_string() ? n.get<std::string>() : "");
+    LayerMask::setNames(names);
+    auto matrix = root.find("collisionMatrix");
+    if (matrix == root.end()) return true;
+    if (!matrix->is_object()) {
+        Debug::log(file + ": collisionMatrix: expected an object");
+        return false;
+    }
+    for (auto it = matrix->begin(); it != matrix->end(); ++it) {
+        int a = LayerMask::nameToLayer(it.key());
+        if (a < 0 || !it->is_array()) {
+            Debug::log(file + ": collisionMatrix/" + it.key() + ": unknown layer or not a list");
+            continue;
+        }
+        for (auto& other : *it) {
+            int b = other.is_string() ? LayerMask::nameToLayer(other.get<std::string>()) : -1;
+            if (b < 0) Debug::log(file + ": collisionMatrix/" + it.key() + ": unknown layer " + other.dump());
+            else ignoredPairs.emplace_back(a, b);
+        }
+    }
+    return true;
+}
+
+} // namespace iw::content

@@ -1,0 +1,58 @@
+#pragma once
+// Reading templates and scenes from JSON content and building objects from them.
+//
+// An object node: {"name", "tag", "layer" (name), "active", "position" [x,y,z], "rotation" [x,y,z]
+// (Euler degrees), "scale" [x,y,z], "components": [{"type": "Name", field: value…}],
+// "children": [object nodes]}; or {"template": "Path/Name", "name"?, "position"?, "rotation"?,
+// "scale"?, "active"?} to place another template. A scene file: {"objects": [object nodes]}.
+// References to objects of the same file are paths of names from the file's root ("" is the root
+// itself for a template; the first name is a root object's for a scene).
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/resources.h"
+
+namespace iw {
+
+struct Template::Data {
+    std::string file; // for log lines
+    nlohmann::json root;
+};
+
+struct SceneData {
+    std::string name;
+    std::string file;
+    nlohmann::json root;
+};
+
+namespace content {
+
+/// Reads and parses a JSON file; logs "<file>: <reason>" and returns false when it cannot.
+bool readJsonFile(const std::string& path, nlohmann::json& out);
+
+/// Builds the object tree of a template node under `parent`; awake runs when the whole tree exists.
+GameObject* instantiateTemplate(World& world, const Template& t, Transform* parent);
+
+/// Builds every object of a scene.
+void instantiateScene(World& world, const SceneData& scene);
+
+/// The fields of a component as JSON (references inside `root` as paths, others as {"id": n}).
+nlohmann::json dumpFields(Component& c, const GameObject* root);
+
+/// Copies a live object tree (through a dump of its fields).
+GameObject* copyObject(World& world, GameObject& original);
+
+/// Reads a JSON node into a component's fields, logging unknown fields and missing references.
+void bindFields(Component& c, const nlohmann::json& node, const std::string& where,
+                const std::function<GameObject*(const std::string&)>& resolve);
+
+} // namespace content
+} // namespace iw
+
+namespace iw::content {
+/// Reads content/project.json: installs the layer names and returns the layer pairs that do not
+/// collide. False (logged) when the file is missing or malformed; the defaults stay.
+bool loadProject(const std::string& file, std::vector<std::pair<int, int>>& ignoredPairs);
+} // namespace iw::content

@@ -1,0 +1,78 @@
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace iw {
+
+namespace {
+
+using Listener = std::function<void(const std::string&)>;
+
+struct LogState {
+    // Recursive, so that a listener may itself write a line (or add and remove listeners).
+    std::recursive_mutex mutex;
+    bool quiet = false;
+    std::ofstream file;
+    std::map<int, Listener> listeners;
+    int nextListenerId = 1;
+};
+
+// Created on first use and never destroyed: objects torn down at exit may still log.
+LogState& state() {
+    static LogState* const instance = new LogState;
+    return *instance;
+}
+
+} // namespace
+
+void Debug::log(const std::string& line) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    const std::string text = line + '\n';
+    // One write per line, so lines of other processes sharing stderr do not cut into ours.
+    if (!s.quiet) std::fwrite(text.data(), 1, text.size(), stderr);
+    if (s.file.is_open()) s.file.write(text.data(), static_cast<std::streamsize>(text.size())).flush();
+    // A copy, so that a listener may remove itself (or others) while it is being called.
+    std::vector<Listener> listeners;
+    listeners.reserve(s.listeners.size());
+    for (const auto& [id, listener] : s.listeners)
+        listeners.push_back(listener);
+    for (const Listener& listener : listeners)
+        listener(line);
+}
+
+int Debug::addListener(std::function<void(const std::string&)> listener) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    const int id = s.nextListenerId++;
+    s.listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void Debug::removeListener(int id) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.listeners.erase(id);
+}
+
+bool Debug::setLogFile(const std::string& path) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.file.is_open()) s.file.close();
+    s.file.clear();
+    if (path.empty()) return true;
+    s.file.open(path, std::ios::out | std::ios::app);
+    return s.file.is_open();
+}
+
+void Debug::setQuiet(bool quiet) {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.quiet = quiet;
+}
+
+} // namespace iw

@@ -1,0 +1,611 @@
+// The frame loop, timed calls, routines and deferred destruction.
+#include "engine/World.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <exception>
+
+#include "engine/SceneLoad.h"
+#include "platform/time.h"
+
+namespace iw {
+
+namespace {
+World* g_current = nullptr;
+
+bool runnableForHooks(const Component* c) { return c->isAlive() && c->isActiveAndEnabled(); }
+} // namespace
+
+World::World() {
+    _previous = g_current;
+    g_current = this;
+}
+
+World::~World() {
+    clear();
+    _physics.reset();
+    if (g_current == this) g_current = _previous;
+}
+
+World* World::current() { return g_current; }
+void World::makeCurrent() { g_current = this; }
+
+void World::setPhysics(std::unique_ptr<PhysicsBackend> physics) { _physics = std::move(physics); }
+
+// ----- Objects ------------------------------------------------------------------------------
+
+GameObject* World::createGameObject(const std::string& name) {
+    auto* go = new GameObject(*this, name);
+    _objects.emplace_back(go);
+    return go;
+}
+
+std::vector<GameObject*> World::allObjects() const {
+    std::vector<GameObject*> out;
+    out.reserve(_objects.size());
+    for (auto& o : _objects)
+        if (o->lifeToken()->alive) out.push_back(o.get());
+    return out;
+}
+
+GameObject* World::findByInstanceId(int id) const {
+    for (auto& o : _objects)
+        if (o->getInstanceID() == id && o->isAlive()) return o.get();
+    return nullptr;
+}
+
+GameObject* World::find(const std::string& name) const {
+    auto slash = name.find('/');
+    if (slash != std::string::npos) {
+        std::string head = name.substr(0, slash);
+        for (auto& o : _objects) {
+            if (o->transform()->parent() || o->name() != head || !o->isAlive()) continue;
+            Transform* t = o->transform()->find(name.substr(slash + 1));
+            if (t && t->gameObject()->activeInHierarchy()) return t->gameObject();
+        }
+        return nullptr;
+    }
+    for (auto& o : _objects)
+        if (o->name() == name && o->isAlive() && o->activeInHierarchy()) return o.get();
+    return nullptr;
+}
+
+void World::clear() {
+    World* prev = g_current;
+    g_current = this;
+    for (auto& o : _objects)
+        if (!o->transform()->parent() && o->lifeToken()->alive) destroyObjectTree(o.get());
+    _objects.clear();
+    _components.clear();
+    _newComponents.clear();
+    _pendingAwake.clear();
+    _destroyQueue.clear();
+    _delayedDestroys.clear();
+    while (!_timedCalls.empty()) _timedCalls.pop();
+    _invokesByComponent.clear();
+    for (auto& r : _routines)
+        if (r->handle) r->handle.destroy();
+    _routines.clear();
+    if (_physics) _physics->clear();
+    g_current = prev == this ? this : prev;
+}
+
+// ----- Component lifecycle ------------------------------------------------------------------
+
+void World::awakeAndEnable(Component* c) {
+    if (!c->isAlive() || !c->_gameObject->activeInHierarchy()) return;
+    if (!c->_awoken) {
+        c->_awoken = true;
+        c->awake();
+    }
+    if (c->_enabled && !c->_enabledCalled && c->isAlive() && c->_gameObject->activeInHierarchy()) {
+        c->_enabledCalled = true;
+        c->onEnable();
+    }
+}
+
+void World::attachComponent(Component* c) {
+    c->_sequence = nextComponentSequence();
+    _newComponents.push_back(c);
+    _componentsDirty = true;
+    if (_constructionDepth > 0) _pendingAwake.push_back(c);
+    else awakeAndEnable(c);
+}
+
+void World::endConstruction() {
+    assert(_constructionDepth > 0 && "endConstruction without beginConstruction");
+    if (--_constructionDepth > 0) return;
+    std::vector<Component*> pending;
+    pending.swap(_pendingAwake);
+    // Awake all first, then enable: every component of a template sees its siblings awoken.
+    std::vector<Ref<Component>> refs(pending.begin(), pending.end());
+    for (auto& r : refs)
+        if (Component* c = r.get(); c && c->isAlive() && c->_gameObject->activeInHierarchy() && !c->_awoken) {
+            c->_awoken = true;
+            c->awake();
+        }
+    for (auto& r : refs)
+        if (Component* c = r.get()) awakeAndEnable(c);
+}
+
+void World::objectActivated(GameObject& root) {
+    // Collect the subtree that becomes active, then run hooks; a hook may change activity again.
+    std::vector<GameObject*> became;
+    std::function<void(GameObject&)> walk = [&](GameObject& g) {
+        bool parentActive = !g.transform()->parent() || g.transform()->parent()->gameObject()->_activeInHierarchy;
+        bool active = g._activeSelf && parentActive;
+        if (active == g._activeInHierarchy) return;
+        g._activeInHierarchy = active;
+        became.push_back(&g);
+        for (Transform* ch : g.transform()->children()) walk(*ch->gameObject());
+    };
+    walk(root);
+    if (_constructionDepth > 0) {
+        for (GameObject* g : became)
+            for (auto& c : g->_components) _pendingAwake.push_back(c.get());
+        return;
+    }
+    std::vector<Ref<Component>> comps;
+    for (GameObject* g : became)
+        for (auto& c : g->_components) comps.emplace_back(c.get());
+    for (auto& r : comps)
+        if (Component* c = r.get()) awakeAndEnable(c);
+}
+
+void World::objectDeactivated(GameObject& root) {
+    std::vector<GameObject*> became;
+    std::function<void(GameObject&)> walk = [&](GameObject& g) {
+        if (!g._activeInHierarchy) return;
+        g._activeInHierarchy = false;
+        became.push_back(&g);
+        for (Transform* ch : g.transform()->children()) walk(*ch->gameObject());
+    };
+    walk(root);
+    std::vector<Ref<Component>> comps;
+    for (GameObject* g : became)
+        for (auto& c : g->_components) comps.emplace_back(c.get());
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c) continue;
+        stopRoutines(*c, 0, nullptr);
+        if (c->_enabledCalled) {
+            c->_enabledCalled = false;
+            c->onDisable();
+        }
+    }
+}
+
+void World::mergeNewComponents() {
+    if (!_componentsDirty) return;
+    _componentsDirty = false;
+    auto order = [](const Component* a, const Component* b) {
+        int oa = a->type().executionOrder, ob = b->type().executionOrder;
+        return oa != ob ? oa < ob : a->_sequence < b->_sequence;
+    };
+    std::sort(_newComponents.begin(), _newComponents.end(), order);
+    std::vector<Component*> merged;
+    merged.reserve(_components.size() + _newComponents.size());
+    std::merge(_components.begin(), _components.end(), _newComponents.begin(), _newComponents.end(),
+               std::back_inserter(merged), order);
+    _components.swap(merged);
+    _newComponents.clear();
+}
+
+void World::runStarts() {
+    mergeNewComponents();
+    for (std::size_t i = 0; i < _components.size(); ++i) {
+        Component* c = _components[i];
+        if (!c->_started && c->_awoken && runnableForHooks(c) && !c->_gameObject->_destroyPending) {
+            c->_started = true;
+            c->start();
+        }
+    }
+}
+
+// ----- Frame loop ---------------------------------------------------------------------------
+
+void World::run(double seconds, double frameSeconds) {
+    for (double t = 0; t < seconds - 1e-9; t += frameSeconds) step(frameSeconds);
+}
+
+void World::step(double frameSeconds) {
+    World* prev = g_current;
+    g_current = this;
+    Clock& k = _clock;
+    ++k.frameCount;
+    k.unscaledDeltaTime = static_cast<float>(frameSeconds);
+    k.unscaledTime += frameSeconds;
+    double scaled = std::min<double>(frameSeconds, k.maximumDeltaTime) * k.timeScale;
+    k.deltaTime = static_cast<float>(scaled);
+    k.time += scaled;
+
+    if (_inputPass) _inputPass();
+    runStarts();
+    runFixedSteps();
+    runDelayedDestroys();
+    runTimedCalls();
+    runStarts();
+    forEachRunning([](Component* c) { c->update(); });
+    resumeRoutines(false);
+    forEachRunning([](Component* c) { c->lateUpdate(); });
+    if (_renderPass) _renderPass();
+    forEachRunning([](Component* c) { c->onGUI(); });
+    resumeRoutines(true);
+    flushDestroyed();
+    switchSceneIfReady();
+    g_current = prev ? prev : this;
+}
+
+void World::runFixedSteps() {
+    Clock& k = _clock;
+    k.fixedAccumulator += k.deltaTime;
+    const double step = k.fixedDeltaTime;
+    float frameDelta = k.deltaTime;
+    k.inFixedStep = true;
+    k.deltaTime = k.fixedDeltaTime;
+    while (step > 0 && k.fixedAccumulator + 1e-9 >= step) {
+        k.fixedAccumulator -= step;
+        k.fixedTime += step;
+        runStarts();
+        forEachRunning([](Component* c) { c->fixedUpdate(); });
+        if (_physics) _physics->step(k.fixedDeltaTime);
+    }
+    k.inFixedStep = false;
+    k.deltaTime = frameDelta;
+}
+
+// ----- Timed calls --------------------------------------------------------------------------
+
+void World::scheduleInvoke(Component& c, const std::string& name, float delay, float rate, bool repeating) {
+    const ComponentType::Method* m = c.type().findMethod(name);
+    if (!m) {
+        Debug::log(c.type().name + ": no method named '" + name + "' to invoke on '" + c.name() + "'");
+        return;
+    }
+    auto call = std::make_shared<detail::TimedCall>();
+    call->due = _clock.time + std::max(0.0f, delay);
+    call->rate = std::max(0.0f, rate);
+    call->repeating = repeating;
+    call->sequence = ++_timedCallSequence;
+    call->name = name;
+    call->component = &c;
+    call->life = c.lifeToken();
+    call->method = m;
+    _invokesByComponent[&c].push_back(call);
+    _timedCalls.push(call);
+}
+
+void World::cancelInvokes(Component& c, const std::string* name) {
+    auto it = _invokesByComponent.find(&c);
+    if (it == _invokesByComponent.end()) return;
+    auto& list = it->second;
+    for (auto& call : list)
+        if (!name || call->name == *name) call->cancelled = true;
+    list.erase(std::remove_if(list.begin(), list.end(), [](auto& call) { return call->cancelled; }), list.end());
+    if (list.empty()) _invokesByComponent.erase(it);
+}
+
+bool World::isInvoking(const Component& c, const std::string* name) const {
+    auto it = _invokesByComponent.find(&c);
+    if (it == _invokesByComponent.end()) return false;
+    for (auto& call : it->second)
+        if (!call->cancelled && (!name || call->name == *name)) return true;
+    return false;
+}
+
+void World::runTimedCalls() {
+    // Take every call that is due now; calls scheduled while these run wait for a later frame.
+    std::vector<std::shared_ptr<detail::TimedCall>> due;
+    while (!_timedCalls.empty() && _timedCalls.top()->due <= _clock.time + 1e-9) {
+        due.push_back(_timedCalls.top());
+        _timedCalls.pop();
+    }
+    for (auto& call : due) {
+        if (call->cancelled || !call->life->alive) continue;
+        Component* c = call->component;
+        if (!c->isAlive()) continue;
+        if (call->repeating) {
+            call->due = std::max(call->due + call->rate, call->rate > 0 ? 0.0 : _clock.time + 1e-6);
+            call->sequence = ++_timedCallSequence;
+            _timedCalls.push(call);
+        } else {
+            call->cancelled = true; // no longer pending
+            auto it = _invokesByComponent.find(c);
+            if (it != _invokesByComponent.end()) {
+                auto& list = it->second;
+                list.erase(std::remove(list.begin(), list.end(), call), list.end());
+                if (list.empty()) _invokesByComponent.erase(it);
+            }
+        }
+        (*call->method)(*c);
+    }
+}
+
+// ----- Routines -----------------------------------------------------------------------------
+
+long World::startRoutine(Component& c, Routine::Handle h, const std::string& name) {
+    auto e = std::make_unique<detail::RoutineEntry>();
+    e->handle = h;
+    e->owner = &c;
+    e->life = c.lifeToken();
+    e->id = ++_routineSequence;
+    e->name = name;
+    detail::RoutineEntry* entry = e.get();
+    _routines.push_back(std::move(e));
+    long id = entry->id;
+    h.promise().wait = RoutineWait{};
+    entry->running = true;
+    h.resume();
+    // The vector may have grown while it ran; find the entry again by id.
+    for (auto& r : _routines)
+        if (r->id == id) {
+            r->running = false;
+            if (r->handle.done()) r->finished = true;
+            break;
+        }
+    return id;
+}
+
+void World::stopRoutines(Component& c, long id, const std::string* name) {
+    for (auto& r : _routines) {
+        if (r->owner != &c || r->finished) continue;
+        if (id && r->id != id) continue;
+        if (name && r->name != *name) continue;
+        r->finished = true; // destroyed after it next suspends (or now when it is suspended)
+        if (!r->running && r->handle) {
+            r->handle.destroy();
+            r->handle = {};
+        }
+    }
+}
+
+void World::resumeRoutines(bool endOfFrame) {
+    const long frame = _clock.frameCount;
+    for (std::size_t i = 0; i < _routines.size(); ++i) {
+        detail::RoutineEntry* r = _routines[i].get();
+        if (r->finished || !r->handle || !r->life->alive) continue;
+        const RoutineWait& w = r->handle.promise().wait;
+        bool ready = false;
+        switch (w.kind) {
+        case RoutineWait::Kind::None: ready = !endOfFrame; break;
+        case RoutineWait::Kind::NextFrame: ready = !endOfFrame && w.frame < frame; break;
+        case RoutineWait::Kind::EndOfFrame: ready = endOfFrame; break;
+        case RoutineWait::Kind::Seconds: ready = !endOfFrame && _clock.time + 1e-9 >= w.until; break;
+        case RoutineWait::Kind::Until: ready = !endOfFrame && w.condition && w.condition(); break;
+        }
+        if (!ready) continue;
+        Routine::Handle h = r->handle;
+        long id = r->id;
+        r->running = true;
+        h.promise().wait = RoutineWait{};
+        h.resume();
+        r = _routines[i].get(); // the vector may have grown; entries themselves do not move
+        (void)id;
+        r->running = false;
+        if (h.done()) r->finished = true;
+    }
+    // Drop finished routines.
+    for (auto& r : _routines)
+        if (r->finished && r->handle && !r->running) {
+            r->handle.destroy();
+            r->handle = {};
+        }
+    _routines.erase(std::remove_if(_routines.begin(), _routines.end(),
+                                   [](auto& r) {
+                                       bool drop = (r->finished || !r->life->alive) && !r->running;
+                                       if (drop && r->handle) r->handle.destroy();
+                                       return drop;
+                                   }),
+                    _routines.end());
+}
+
+// ----- Destruction --------------------------------------------------------------------------
+
+void World::scheduleDestroy(Object* o, float delay) {
+    if (!o->isAlive()) return;
+    if (delay > 0) {
+        _delayedDestroys.push_back({_clock.time + delay, o, o->lifeToken()});
+        return;
+    }
+    if (auto* go = dynamic_cast<GameObject*>(o)) {
+        std::function<void(GameObject*)> mark = [&](GameObject* g) {
+            g->_destroyPending = true;
+            for (Transform* ch : g->transform()->children()) mark(ch->gameObject());
+        };
+        mark(go);
+    } else {
+        o->_destroyPending = true;
+    }
+    _destroyQueue.push_back(o);
+}
+
+void World::runDelayedDestroys() {
+    if (_delayedDestroys.empty()) return;
+    std::vector<DelayedDestroy> due;
+    auto it = std::partition(_delayedDestroys.begin(), _delayedDestroys.end(),
+                             [&](const DelayedDestroy& d) { return d.due > _clock.time + 1e-9; });
+    due.assign(it, _delayedDestroys.end());
+    _delayedDestroys.erase(it, _delayedDestroys.end());
+    for (auto& d : due)
+        if (d.life->alive) scheduleDestroy(d.object, 0);
+}
+
+void World::destroyNow(Object* o) {
+    if (!o->lifeToken()->alive) return;
+    if (auto* go = dynamic_cast<GameObject*>(o)) {
+        destroyObjectTree(go);
+    } else if (auto* c = dynamic_cast<Component*>(o)) {
+        destroyComponent(c, false);
+    }
+    auto& objs = _objects;
+    objs.erase(std::remove_if(objs.begin(), objs.end(), [](auto& g) { return !g->lifeToken()->alive; }), objs.end());
+    _components.erase(std::remove_if(_components.begin(), _components.end(),
+                                     [](Component* c) { return c->_gameObject == nullptr; }),
+                      _components.end());
+}
+
+void World::destroyComponent(Component* c, bool fromObject) {
+    if (!c->lifeToken()->alive) return;
+    c->_destroyPending = true;
+    stopRoutines(*c, 0, nullptr);
+    cancelInvokes(*c, nullptr);
+    if (c->_enabledCalled) {
+        c->_enabledCalled = false;
+        c->onDisable();
+    }
+    if (c->_awoken) c->onDestroy();
+    c->lifeToken()->alive = false;
+    auto drop = [c](std::vector<Component*>& v) { v.erase(std::remove(v.begin(), v.end(), c), v.end()); };
+    drop(_components);
+    drop(_newComponents);
+    drop(_pendingAwake);
+    if (!fromObject) {
+        auto& list = c->_gameObject->_components;
+        auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
+        if (it != list.end()) {
+            std::unique_ptr<Component> owned = std::move(*it);
+            list.erase(it);
+            owned->_gameObject = nullptr;
+        }
+    }
+}
+
+void World::destroyObjectTree(GameObject* go) {
+    if (!go->lifeToken()->alive) return;
+    go->_destroyPending = true;
+    // Children first, so their hooks still see the parent.
+    std::vector<Transform*> kids = go->transform()->children();
+    for (Transform* ch : kids) destroyObjectTree(ch->gameObject());
+    for (std::size_t i = 0; i < go->_components.size(); ++i) destroyComponent(go->_components[i].get(), true);
+    if (Transform* p = go->transform()->parent()) {
+        auto& sib = p->_children;
+        sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
+        go->transform()->_parent = nullptr;
+    }
+    go->lifeToken()->alive = false;
+    for (auto& c : go->_components) c->_gameObject = nullptr;
+    go->_components.clear();
+}
+
+void World::flushDestroyed() {
+    bool any = false;
+    while (!_destroyQueue.empty()) {
+        std::vector<Object*> batch;
+        batch.swap(_destroyQueue);
+        for (Object* o : batch) {
+            if (!o->lifeToken()->alive) continue;
+            any = true;
+            if (auto* go = dynamic_cast<GameObject*>(o)) destroyObjectTree(go);
+            else if (auto* c = dynamic_cast<Component*>(o)) {
+                if (c->_gameObject) destroyComponent(c, false);
+            }
+        }
+    }
+    if (!any) return;
+    _objects.erase(std::remove_if(_objects.begin(), _objects.end(), [](auto& g) { return !g->lifeToken()->alive; }),
+                   _objects.end());
+}
+
+// ----- Scenes -------------------------------------------------------------------------------
+
+void World::requestSceneSwitch(std::shared_ptr<SceneLoad> load) { _sceneLoad = std::move(load); }
+
+void World::switchSceneIfReady() {
+    if (!_sceneLoad || !_sceneLoad->readyToActivate()) return;
+    std::shared_ptr<SceneLoad> load = std::move(_sceneLoad);
+    // Replace every object but the surviving ones.
+    std::vector<GameObject*> roots;
+    for (auto& o : _objects)
+        if (!o->transform()->parent() && o->lifeToken()->alive && !o->_dontDestroyOnLoad) roots.push_back(o.get());
+    for (GameObject* g : roots) destroyObjectTree(g);
+    flushDestroyed();
+    _objects.erase(std::remove_if(_objects.begin(), _objects.end(), [](auto& g) { return !g->lifeToken()->alive; }),
+                   _objects.end());
+    _activeScene = load->sceneName();
+    load->activate(*this);
+}
+
+// ----- Routine plumbing ---------------------------------------------------------------------
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Debug::log(std::string("routine failed: ") + e.what());
+    } catch (...) {
+        Debug::log("routine failed");
+    }
+}
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+    if (this != &o) {
+        if (_handle) _handle.destroy();
+        _handle = o._handle;
+        o._handle = {};
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (_handle) _handle.destroy();
+}
+
+void detail::WaitAwaiter::await_suspend(Routine::Handle h) {
+    RoutineWait w = wait;
+    World* world = World::current();
+    w.frame = world ? world->clock().frameCount : 0;
+    if (w.kind == RoutineWait::Kind::Seconds && world) w.until += world->clock().time;
+    h.promise().wait = std::move(w);
+}
+
+namespace {
+detail::WaitAwaiter awaiter(RoutineWait::Kind kind) {
+    detail::WaitAwaiter a;
+    a.wait.kind = kind;
+    return a;
+}
+} // namespace
+
+detail::WaitAwaiter nextFrame() { return awaiter(RoutineWait::Kind::NextFrame); }
+detail::WaitAwaiter endOfFrame() { return awaiter(RoutineWait::Kind::EndOfFrame); }
+detail::WaitAwaiter waitForSeconds(float seconds) {
+    detail::WaitAwaiter a = awaiter(RoutineWait::Kind::Seconds);
+    a.wait.until = seconds;
+    return a;
+}
+detail::WaitAwaiter waitUntil(std::function<bool()> condition) {
+    detail::WaitAwaiter a = awaiter(RoutineWait::Kind::Until);
+    a.wait.condition = std::move(condition);
+    return a;
+}
+
+// ----- Time facade --------------------------------------------------------------------------
+
+namespace {
+World::Clock& clk() {
+    static World::Clock none;
+    World* w = World::current();
+    return w ? w->clock() : none;
+}
+const auto g_start = std::chrono::steady_clock::now();
+} // namespace
+
+float Time::deltaTime() { return clk().deltaTime; }
+float Time::unscaledDeltaTime() { return clk().unscaledDeltaTime; }
+float Time::time() { return static_cast<float>(clk().inFixedStep ? clk().fixedTime : clk().time); }
+double Time::timeAsDouble() { return clk().time; }
+float Time::unscaledTime() { return static_cast<float>(clk().unscaledTime); }
+float Time::fixedDeltaTime() { return clk().fixedDeltaTime; }
+void Time::setFixedDeltaTime(float s) { clk().fixedDeltaTime = std::max(0.0001f, s); }
+float Time::timeScale() { return clk().timeScale; }
+void Time::setTimeScale(float s) { clk().timeScale = std::max(0.0f, s); }
+long Time::frameCount() { return clk().frameCount; }
+int Time::targetFrameRate() { return clk().targetFrameRate; }
+void Time::setTargetFrameRate(int fps) { clk().targetFrameRate = fps; }
+float Time::maximumDeltaTime() { return clk().maximumDeltaTime; }
+double Time::realtimeSinceStartup() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count();
+}
+
+} // namespace iw

@@ -1,0 +1,174 @@
+#pragma once
+// The world: every scene object, the frame loop, timed calls, routines, deferred destruction and
+// scene switching. One world is current at a time; the program has one, each test makes its own.
+#include <functional>
+#include <memory>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "engine/PhysicsBackend.h"
+#include "platform/engine.h"
+
+namespace iw {
+
+class SceneLoad;
+
+namespace detail {
+struct TimedCall {
+    double due = 0;
+    float rate = 0;
+    bool repeating = false;
+    bool cancelled = false;
+    unsigned long sequence = 0;
+    std::string name;
+    Component* component = nullptr;
+    std::shared_ptr<LifeToken> life;
+    const ComponentType::Method* method = nullptr;
+};
+
+struct RoutineEntry {
+    Routine::Handle handle;
+    Component* owner = nullptr;
+    std::shared_ptr<LifeToken> life;
+    long id = 0;
+    std::string name;
+    bool running = false;
+    bool finished = false;
+};
+} // namespace detail
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// The world new objects are created in and the static facades (Time, GameObject::find…) read.
+    static World* current();
+    void makeCurrent();
+
+    /// Runs one frame of `frameSeconds` unscaled seconds (the headless loop passes 1/40).
+    void step(double frameSeconds);
+    /// Runs frames until `seconds` of unscaled time have passed.
+    void run(double seconds, double frameSeconds = 1.0 / 40.0);
+
+    /// Called first in every frame (touch and keyboard input).
+    void setInputPass(std::function<void()> pass) { _inputPass = std::move(pass); }
+    /// Called after lateUpdate (the windowed renderer).
+    void setRenderPass(std::function<void()> pass) { _renderPass = std::move(pass); }
+    void setPhysics(std::unique_ptr<PhysicsBackend> physics);
+    PhysicsBackend* physics() const { return _physics.get(); }
+
+    // Time (read through the Time facade).
+    struct Clock {
+        double time = 0;
+        double unscaledTime = 0;
+        double fixedTime = 0;
+        float deltaTime = 0;
+        float unscaledDeltaTime = 0;
+        float fixedDeltaTime = 0.02f;
+        float timeScale = 1;
+        float maximumDeltaTime = 0.333f;
+        int targetFrameRate = -1;
+        long frameCount = 0;
+        bool inFixedStep = false;
+        double fixedAccumulator = 0;
+    };
+    Clock& clock() { return _clock; }
+    const Clock& clock() const { return _clock; }
+
+    // Objects.
+    GameObject* createGameObject(const std::string& name);
+    /// Every object alive, in creation order (children included).
+    std::vector<GameObject*> allObjects() const;
+    GameObject* findByInstanceId(int id) const;
+    GameObject* find(const std::string& name) const;
+    /// Destroys everything now (tests, shutdown), surviving objects included.
+    void clear();
+
+    // Scenes.
+    const std::string& activeSceneName() const { return _activeScene; }
+    void setActiveSceneName(const std::string& n) { _activeScene = n; }
+    /// A scene switch that happens at the end of a frame once `load` is ready and allowed.
+    void requestSceneSwitch(std::shared_ptr<SceneLoad> load);
+
+    // Used by the engine's own classes.
+    void attachComponent(Component* c);
+    void scheduleDestroy(Object* o, float delay);
+    void destroyNow(Object* o);
+    void scheduleInvoke(Component& c, const std::string& name, float delay, float rate, bool repeating);
+    void cancelInvokes(Component& c, const std::string* name);
+    bool isInvoking(const Component& c, const std::string* name) const;
+    long startRoutine(Component& c, Routine::Handle h, const std::string& name);
+    void stopRoutines(Component& c, long id, const std::string* name);
+    /// Awake and onEnable of components added while building a template wait until it is complete.
+    void beginConstruction() { ++_constructionDepth; }
+    void endConstruction();
+    void objectActivated(GameObject& go);
+    void objectDeactivated(GameObject& go);
+    long nextComponentSequence() { return ++_componentSequence; }
+    /// Calls f for each component that is started, enabled, active and not being destroyed, in
+    /// execution order.
+    template <class F> void forEachRunning(F&& f);
+
+private:
+    void mergeNewComponents();
+    void runStarts();
+    void runFixedSteps();
+    void runTimedCalls();
+    void resumeRoutines(bool endOfFrame);
+    void runDelayedDestroys();
+    void flushDestroyed();
+    void destroyObjectTree(GameObject* go);
+    void destroyComponent(Component* c, bool fromObject);
+    void switchSceneIfReady();
+    void awakeAndEnable(Component* c);
+
+    Clock _clock;
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Component*> _components;    // in execution order
+    std::vector<Component*> _newComponents; // merged at the next phase boundary
+    std::vector<Component*> _pendingAwake;  // while constructing
+    std::vector<Object*> _destroyQueue;
+    struct DelayedDestroy {
+        double due;
+        Object* object;
+        std::shared_ptr<LifeToken> life;
+    };
+    std::vector<DelayedDestroy> _delayedDestroys;
+    struct TimedCallOrder {
+        bool operator()(const std::shared_ptr<detail::TimedCall>& a, const std::shared_ptr<detail::TimedCall>& b) const {
+            return a->due != b->due ? a->due > b->due : a->sequence > b->sequence;
+        }
+    };
+    std::priority_queue<std::shared_ptr<detail::TimedCall>, std::vector<std::shared_ptr<detail::TimedCall>>,
+                        TimedCallOrder>
+        _timedCalls;
+    std::unordered_map<const Component*, std::vector<std::shared_ptr<detail::TimedCall>>> _invokesByComponent;
+    std::vector<std::unique_ptr<detail::RoutineEntry>> _routines;
+    std::function<void()> _inputPass;
+    std::function<void()> _renderPass;
+    std::unique_ptr<PhysicsBackend> _physics;
+    std::shared_ptr<SceneLoad> _sceneLoad;
+    std::string _activeScene;
+    int _constructionDepth = 0;
+    long _componentSequence = 0;
+    unsigned long _timedCallSequence = 0;
+    long _routineSequence = 0;
+    bool _componentsDirty = false;
+    World* _previous = nullptr;
+};
+
+template <class F> void World::forEachRunning(F&& f) {
+    mergeNewComponents();
+    for (std::size_t i = 0; i < _components.size(); ++i) {
+        Component* c = _components[i];
+        if (c->_started && c->_enabled && c->_gameObject->_activeInHierarchy && !c->_destroyPending &&
+            !c->_gameObject->_destroyPending)
+            f(c);
+    }
+}
+
+} // namespace iw

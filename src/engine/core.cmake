@@ -1,0 +1,1 @@
+list(APPEND IW_ENGINE_SOURCES SceneObjects.cpp World.cpp Content.cpp QualitySettings.cpp)

@@ -1,0 +1,1 @@
+list(APPEND IW_ENGINE_SOURCES Mathf.cpp Random.cpp TextFormat.cpp)

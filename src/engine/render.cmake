@@ -1,0 +1,3 @@
+# Rendering, interface and audio state (owned by the window work).
+list(APPEND IW_ENGINE_SOURCES render/Camera.cpp render/RenderState.cpp render/Animator.cpp render/UiState.cpp
+     render/Audio.cpp render/RegisterRenderTypes.cpp)

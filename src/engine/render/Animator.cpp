@@ -1,0 +1,141 @@
+// Clip playback: time advances with the scaled frame time; events are messages to the object.
+#include <algorithm>
+
+#include "platform/fields.h"
+#include "platform/render.h"
+#include "platform/time.h"
+
+namespace iw {
+
+void Animator::Event::visitFields(FieldVisitor& v) {
+    v.field("time", time);
+    v.field("method", method);
+}
+
+void Animator::Clip::visitFields(FieldVisitor& v) {
+    v.field("name", name);
+    v.field("length", length);
+    v.field("loop", loop);
+    v.field("events", events);
+    v.field("positionKeys", positionKeys);
+    v.field("scaleKeys", scaleKeys);
+}
+
+void Animator::visitFields(FieldVisitor& v) {
+    Component::visitFields(v);
+    v.field("clips", clips);
+    v.field("defaultClip", defaultClip);
+    v.field("speed", speed);
+}
+
+void Animator::start() {
+    if (!defaultClip.empty() && _current.empty()) play(defaultClip);
+}
+
+const Animator::Clip* Animator::find(const std::string& n) const {
+    for (const Clip& c : clips)
+        if (c.name == n) return &c;
+    return nullptr;
+}
+
+bool Animator::play(const std::string& clipName) {
+    const Clip* clip = find(clipName);
+    if (!clip) {
+        Debug::log("Animator on '" + name() + "': no clip '" + clipName + "'");
+        return false;
+    }
+    _current = clipName;
+    _time = 0;
+    _finished = false;
+    ++_playCount;
+    applyPose(*clip);
+    return true;
+}
+
+void Animator::stop() {
+    _current.clear();
+    _time = 0;
+    _finished = false;
+    ++_playCount;
+}
+
+namespace {
+
+/// The value of evenly spaced keys at fraction f of the clip.
+Vector3 sampleKeys(const std::vector<Vector3>& keys, float f) {
+    if (keys.size() == 1) return keys.front();
+    float x = std::clamp(f, 0.0f, 1.0f) * static_cast<float>(keys.size() - 1);
+    std::size_t i = std::min(static_cast<std::size_t>(x), keys.size() - 2);
+    return glm::mix(keys[i], keys[i + 1], x - static_cast<float>(i));
+}
+
+} // namespace
+
+void Animator::applyPose(const Clip& clip) const {
+    float f = clip.length > 0 ? _time / clip.length : 1.0f;
+    if (!clip.positionKeys.empty()) transform()->setLocalPosition(sampleKeys(clip.positionKeys, f));
+    if (!clip.scaleKeys.empty()) transform()->setLocalScale(sampleKeys(clip.scaleKeys, f));
+}
+
+void Animator::fireEvents(const Clip& clip, float from, float to, bool includeEnd) {
+    // Copy: a receiver may change the clips or play another one.
+    std::vector<Event> due;
+    for (const Event& e : clip.events)
+        if (e.time >= from && (e.time < to || (includeEnd && e.time <= to))) due.push_back(e);
+    std::stable_sort(due.begin(), due.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+    unsigned long playCount = _playCount;
+    auto life = lifeToken();
+    for (const Event& e : due) {
+        gameObject()->sendMessage(e.method, true);
+        if (!life->alive || !isAlive() || playCount != _playCount) return;
+    }
+}
+
+void Animator::update() {
+    if (_current.empty() || _finished) return;
+    const Clip* clip = find(_current);
+    if (!clip) return stop();
+    float from = _time;
+    float to = _time + Time::deltaTime() * speed;
+    unsigned long playCount = _playCount;
+    if (to < clip->length) {
+        _time = to;
+        applyPose(*clip);
+        fireEvents(*clip, from, to, false);
+        return;
+    }
+    // The end of the clip was reached: events up to and at the end fire, then it loops or stops.
+    _time = clip->loop ? 0.0f : clip->length;
+    _finished = !clip->loop;
+    applyPose(*clip);
+    fireEvents(*clip, from, clip->length, true);
+    if (!clip->loop || playCount != _playCount || !isAlive() || clip->length <= 0) return;
+    clip = find(_current);
+    if (!clip) return;
+    // Carry the rest over into the next pass (at most one extra pass per frame).
+    float rest = std::min(to - clip->length, clip->length);
+    _time = rest;
+    applyPose(*clip);
+    fireEvents(*clip, 0.0f, rest, false);
+}
+
+void Animator::setTrigger(const std::string& n) { setBool(n, true); }
+
+void Animator::setBool(const std::string& n, bool v) { setFloat(n, v ? 1.0f : 0.0f); }
+
+bool Animator::getBool(const std::string& n) const {
+    for (const auto& [key, value] : _params)
+        if (key == n) return value != 0.0f;
+    return false;
+}
+
+void Animator::setFloat(const std::string& n, float v) {
+    for (auto& [key, value] : _params)
+        if (key == n) {
+            value = v;
+            return;
+        }
+    _params.emplace_back(n, v);
+}
+
+} // namespace iw

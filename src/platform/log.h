@@ -1,0 +1,25 @@
+#pragma once
+// The developer log: free text lines without levels. Lines go to stderr and, when the program was
+// started with --log FILE, to that file as well.
+#include <functional>
+#include <string>
+
+namespace iw {
+
+class Debug {
+public:
+    /// Writes one line to the developer log. Safe to call from any thread; lines are never interleaved.
+    static void log(const std::string& line);
+
+    /// Tests and tools observe the log through a listener; it receives every line after it is written.
+    /// Returns an id for removeListener.
+    static int addListener(std::function<void(const std::string&)> listener);
+    static void removeListener(int id);
+
+    /// Also append every line to this file (empty path: stop). Returns false when it cannot be opened.
+    static bool setLogFile(const std::string& path);
+    /// Silence stderr (benchmarks); the listeners and the log file still get every line.
+    static void setQuiet(bool quiet);
+};
+
+} // namespace iw

@@ -1,0 +1,260 @@
+// Transforms, templates and scenes from content, field binding, held-back scene activation and
+// content errors.
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "engine/Content.h"
+#include "platform/fields.h"
+#include "platform/resources.h"
+#include "platform/scenes.h"
+#include "support/TestWorld.h"
+
+using namespace iw;
+using iw::test::LogCapture;
+using iw::test::TempDir;
+using iw::test::TestWorld;
+
+namespace {
+
+void expectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+struct Params {
+    float engine = 100000;
+    int reward = 10;
+    void visitFields(FieldVisitor& v) {
+        v.field("engine", engine);
+        v.field("reward", reward);
+    }
+};
+
+class Gun : public Component {
+public:
+    float reload = 1;
+};
+
+class Hull : public Component {
+public:
+    enum class Kind { Ship, Submarine };
+    float health = 100;
+    std::string label;
+    Kind kind = Kind::Ship;
+    Params params;
+    Ref<Transform> centerOfMass;
+    std::vector<Ref<Gun>> guns;
+    std::vector<float> depths;
+    int awokenWithGuns = -1;
+    void awake() override { awokenWithGuns = static_cast<int>(guns.size()); }
+    void visitFields(FieldVisitor& v) override {
+        v.field("health", health);
+        v.field("label", label);
+        v.field("kind", kind);
+        v.field("params", params);
+        v.field("centerOfMass", centerOfMass);
+        v.field("guns", guns);
+        v.field("depths", depths);
+    }
+};
+
+class GunReg : public Gun {};
+
+/// Writes a small content folder: a project, templates and scenes.
+class ContentFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ComponentRegistry::add<Hull>("Hull");
+        ComponentRegistry::add<Gun>("Gun");
+        write("project.json", R"({"layers": ["Default", "", "", "", "Water", "UI", "Player", "Enemy"]})");
+        write("templates/Ships/Boat.json", R"({
+            "name": "Boat", "layer": "Enemy", "tag": "Ship",
+            "components": [{"type": "Hull", "health": 80, "label": "b", "kind": 1,
+                            "params": {"reward": 25}, "centerOfMass": "Inside",
+                            "guns": ["Turret/Barrel", "Turret"], "depths": [1, 2.5]}],
+            "children": [
+                {"name": "Inside", "position": [0, -1, 2]},
+                {"name": "Turret", "position": [0, 3, 0], "rotation": [0, 90, 0],
+                 "components": [{"type": "Gun"}],
+                 "children": [{"name": "Barrel", "position": [0, 0, 2], "components": [{"type": "Gun"}]}]}
+            ]})");
+        write("scenes/harbour.json", R"({"objects": [
+            {"name": "Keeper"}, {"template": "Ships/Boat", "name": "Flagship", "position": [10, 0, 0]}]})");
+        write("scenes/bay.json", R"({"objects": [{"name": "BayMarker"}]})");
+        Resources::setContentRoot(dir.str());
+        std::vector<std::pair<int, int>> ignored;
+        ASSERT_TRUE(content::loadProject(dir.str() + "/project.json", ignored));
+    }
+    void TearDown() override { Resources::setContentRoot(IRONWAKE_CONTENT_DIR); }
+
+    void write(const std::string& rel, const std::string& text) {
+        auto p = dir.path() / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    }
+
+    TempDir dir;
+    TestWorld w;
+};
+
+TEST(TransformTest, HierarchyComposesPoseAndReparentingKeepsTheWorldPose) {
+    TestWorld w;
+    auto* parent = GameObject::create("P");
+    auto* child = GameObject::create("C");
+    parent->transform()->setPosition({10, 0, 0});
+    parent->transform()->setRotation(Rotations::euler(0, 90, 0));
+    parent->transform()->setLocalScale({2, 2, 2});
+    child->transform()->setParent(parent->transform(), false);
+    child->transform()->setLocalPosition({0, 0, 1});
+    expectNear(child->transform()->position(), {12, 0, 0}); // forward of a 90° yaw is +x, scaled by 2
+    expectNear(child->transform()->forward(), {1, 0, 0});
+    expectNear(child->transform()->lossyScale(), {2, 2, 2});
+
+    child->transform()->setParent(nullptr, true);
+    expectNear(child->transform()->position(), {12, 0, 0});
+    expectNear(child->transform()->forward(), {1, 0, 0});
+    expectNear(child->transform()->localScale(), {2, 2, 2});
+
+    child->transform()->setParent(parent->transform(), true);
+    expectNear(child->transform()->localPosition(), {0, 0, 1});
+    expectNear(parent->transform()->inverseTransformPoint({12, 0, 0}), {0, 0, 1});
+    EXPECT_EQ(parent->transform()->find("C"), child->transform());
+    // A cycle is refused.
+    parent->transform()->setParent(child->transform());
+    EXPECT_EQ(parent->transform()->parent(), nullptr);
+}
+
+TEST(TransformTest, RightIsUpCrossForwardAndRotateTurnsLocally) {
+    TestWorld w;
+    auto* g = GameObject::create("G");
+    g->transform()->setEulerAngles({0, 30, 0});
+    Vector3 f = g->transform()->forward(), u = g->transform()->up();
+    expectNear(g->transform()->right(), glm::cross(u, f));
+    g->transform()->rotate({0, 60, 0});
+    expectNear(g->transform()->forward(), {1, 0, 0});
+    expectNear(g->transform()->eulerAngles(), {0, 90, 0}, 1e-3f);
+    g->transform()->lookAt(Vector3(0, 0, -5));
+    expectNear(g->transform()->forward(), {0, 0, -1});
+}
+
+TEST_F(ContentFixture, TemplateFieldsAndReferencesBindBeforeAwake) {
+    const Template* t = Resources::load("Ships/Boat");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(Resources::load("Ships/Boat"), t) << "loaded once";
+    GameObject* boat = Object::instantiate(t, {5, 0, 5}, Rotations::euler(0, 180, 0));
+    ASSERT_NE(boat, nullptr);
+    EXPECT_EQ(boat->name(), "Boat(Clone)");
+    EXPECT_EQ(boat->tag(), "Ship");
+    EXPECT_EQ(LayerMask::layerToName(boat->layer()), "Enemy");
+    EXPECT_EQ(boat->templateHash(), t->hashCode());
+    auto* hull = boat->getComponent<Hull>();
+    ASSERT_NE(hull, nullptr);
+    EXPECT_EQ(hull->health, 80);
+    EXPECT_EQ(hull->kind, Hull::Kind::Submarine);
+    EXPECT_EQ(hull->params.reward, 25);
+    EXPECT_EQ(hull->params.engine, 100000) << "absent fields keep their defaults";
+    EXPECT_EQ(hull->depths, (std::vector<float>{1, 2.5f}));
+    ASSERT_EQ(hull->guns.size(), 2u);
+    EXPECT_EQ(hull->awokenWithGuns, 2) << "awake sees bound fields";
+    EXPECT_EQ(hull->guns[0]->gameObject()->name(), "Barrel");
+    EXPECT_EQ(hull->centerOfMass.get(), boat->transform()->find("Inside"));
+    expectNear(hull->centerOfMass->position(), {5, -1, 3}); // (0,-1,2) turned half round about y
+    // A second copy refers to its own children.
+    GameObject* other = Object::instantiate(t, {}, Rotations::identity());
+    EXPECT_EQ(other->getComponent<Hull>()->centerOfMass.get(), other->transform()->find("Inside"));
+}
+
+TEST_F(ContentFixture, CopyingALiveObjectKeepsFieldsAndInnerReferences) {
+    GameObject* boat = Object::instantiate(Resources::load("Ships/Boat"), {}, Rotations::identity());
+    auto* hull = boat->getComponent<Hull>();
+    hull->health = 33;
+    GameObject* copy = Object::instantiate(boat, {1, 2, 3}, Rotations::identity());
+    auto* h2 = copy->getComponent<Hull>();
+    ASSERT_NE(h2, nullptr);
+    EXPECT_EQ(h2->health, 33);
+    EXPECT_EQ(copy->name(), "Boat(Clone)(Clone)");
+    EXPECT_EQ(h2->centerOfMass.get(), copy->transform()->find("Inside"));
+    expectNear(copy->transform()->position(), {1, 2, 3});
+}
+
+TEST_F(ContentFixture, ContentErrorsAreLoggedWithFileAndPathAndSkipped) {
+    write("templates/Bad/Broken.json", "{ not json");
+    write("templates/Bad/Odd.json", R"({"name": "Odd", "layer": "Nowhere",
+        "components": [{"type": "NoSuchType"}, {"type": "Hull", "helth": 3, "health": "x",
+                        "centerOfMass": "Missing/Child", "params": {"rewrd": 1}}]})");
+    LogCapture log;
+    EXPECT_EQ(Resources::load("Bad/Broken"), nullptr);
+    EXPECT_TRUE(log.contains("Broken.json: does not parse"));
+    EXPECT_EQ(Resources::load("Bad/Absent"), nullptr);
+    EXPECT_EQ(Resources::load("../project"), nullptr) << "paths stay inside the content folder";
+
+    GameObject* odd = Object::instantiate(Resources::load("Bad/Odd"));
+    ASSERT_NE(odd, nullptr);
+    auto* hull = odd->getComponent<Hull>();
+    ASSERT_NE(hull, nullptr);
+    EXPECT_EQ(hull->health, 100) << "a field of the wrong type is skipped";
+    EXPECT_FALSE(hull->centerOfMass);
+    for (const char* expected : {"Odd.json: Odd/layer: unknown layer", "unknown component type 'NoSuchType'",
+                                 "unknown field 'helth'", "health: expected a number", "no object at 'Missing/Child'",
+                                 "params: unknown field 'rewrd'"})
+        EXPECT_TRUE(log.contains(expected)) << expected;
+}
+
+TEST_F(ContentFixture, SceneLoadsInTheBackgroundWithHeldBackActivation) {
+    auto keeper = GameObject::create("Survivor");
+    Object::dontDestroyOnLoad(keeper);
+    GameObject::create("Doomed");
+    auto op = SceneManager::loadSceneAsync("harbour");
+    ASSERT_NE(op, nullptr);
+    op->setAllowSceneActivation(false);
+    for (int i = 0; i < 50 && op->progress() < 0.9f; ++i) {
+        w.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    w.frame(3);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_NE(GameObject::find("Doomed"), nullptr);
+    EXPECT_EQ(GameObject::find("Flagship"), nullptr);
+
+    op->setAllowSceneActivation(true);
+    w.frame();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(SceneManager::activeSceneName(), "harbour");
+    EXPECT_EQ(GameObject::find("Doomed"), nullptr);
+    EXPECT_NE(GameObject::find("Survivor"), nullptr);
+    EXPECT_NE(GameObject::find("Keeper"), nullptr);
+    GameObject* flag = GameObject::find("Flagship");
+    ASSERT_NE(flag, nullptr);
+    expectNear(flag->transform()->position(), {10, 0, 0});
+
+    SceneManager::loadScene("bay");
+    w.frame();
+    EXPECT_EQ(GameObject::find("Keeper"), nullptr);
+    EXPECT_NE(GameObject::find("BayMarker"), nullptr);
+    SceneManager::reloadActiveScene();
+    w.frame();
+    EXPECT_EQ(SceneManager::activeSceneName(), "bay");
+    EXPECT_NE(GameObject::find("Survivor"), nullptr);
+
+    LogCapture log;
+    EXPECT_EQ(SceneManager::loadSceneAsync("atlantis"), nullptr);
+    EXPECT_TRUE(log.contains("atlantis"));
+}
+
+TEST_F(ContentFixture, ASceneThatDoesNotParseLoadsEmptyWithALogLine) {
+    write("scenes/broken.json", "[1, 2");
+    LogCapture log;
+    GameObject::create("Old");
+    SceneManager::loadScene("broken");
+    for (int i = 0; i < 100 && SceneManager::activeSceneName() != "broken"; ++i) {
+        w.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(SceneManager::activeSceneName(), "broken");
+    EXPECT_EQ(GameObject::find("Old"), nullptr);
+    EXPECT_TRUE(log.contains("broken.json"));
+}
+
+} // namespace
