@@ -58,4 +58,4 @@ BENCHMARK(BM_ScheduleAndFire10000TimedCalls);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// main() comes from PrefsBench.cpp (one BENCHMARK_MAIN per program).

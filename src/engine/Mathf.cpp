@@ -92,7 +92,9 @@ float Mathf::moveTowardsAngle(float current, float target, float maxDelta) {
 
 float Mathf::sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
 
-float Mathf::repeat(float t, float length) { return clamp(t - std::floor(t / length) * length, 0.0f, length); }
+float Mathf::repeat(float t, float length) {
+    return clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
 
 float Mathf::pingPong(float t, float length) {
     const float r = repeat(t, length * 2);
@@ -237,7 +239,8 @@ Quaternion Rotations::euler(const Vector3& degrees) { return euler(degrees.x, de
 
 Vector3 Rotations::eulerAngles(const Quaternion& q) {
     // In double: near gimbal lock the angles come from small matrix entries.
-    const double len = std::sqrt(double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z);
+    const double len =
+        std::sqrt(double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z);
     if (len == 0.0) return Vec3::zero;
     const double w = q.w / len, x = q.x / len, y = q.y / len, z = q.z / len;
     // Entries of R = Ry(b) Rx(a) Rz(c): r12 = −sin a, r02 = sin b cos a, r22 = cos b cos a,
@@ -259,7 +262,8 @@ Vector3 Rotations::eulerAngles(const Quaternion& q) {
         const double r20 = 2 * (x * z - w * y);
         by = std::atan2(-r20, r00);
     }
-    return {normalizeDegrees(ax * kRad2DegD), normalizeDegrees(by * kRad2DegD), normalizeDegrees(cz * kRad2DegD)};
+    return {normalizeDegrees(ax * kRad2DegD), normalizeDegrees(by * kRad2DegD),
+            normalizeDegrees(cz * kRad2DegD)};
 }
 
 Quaternion Rotations::angleAxis(float degrees, const Vector3& axis) {

@@ -46,13 +46,14 @@ int Random::range(int min, int max) {
     // Reject the top draws that would make some results more likely than others.
     const std::uint64_t limit = kDrawSpan - kDrawSpan % span;
     std::uint64_t draw = source()();
-    while (draw >= limit) draw = source()();
+    while (draw >= limit)
+        draw = source()();
     return int(std::int64_t(min) + std::int64_t(draw % span));
 }
 
 Vector3 Random::insideUnitSphere() {
     for (;;) {
-        // Separate statements: the order of draws inside one call's arguments is unspecified.
+        // Separate statements: the compiler may evaluate one call's arguments in any order.
         const float x = uniformSigned();
         const float y = uniformSigned();
         const float z = uniformSigned();

@@ -57,11 +57,11 @@ Decimal shortestDecimal(double value) {
     std::array<char, kFixedBufferSize> buffer{};
     const double magnitude = std::fabs(value);
     const float asFloat = float(magnitude);
-    const auto result = double(asFloat) == magnitude
-                            ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), asFloat,
-                                            std::chars_format::fixed)
-                            : std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                            std::chars_format::fixed);
+    const auto result =
+        double(asFloat) == magnitude
+            ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), asFloat, std::chars_format::fixed)
+            : std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                            std::chars_format::fixed);
     const std::string_view text(buffer.data(), std::size_t(result.ptr - buffer.data()));
     const std::size_t point = text.find('.');
     if (point == std::string_view::npos) return {std::string(text), ""};
@@ -94,8 +94,10 @@ bool allZero(const std::string& digits) { return digits.find_first_not_of('0') =
 
 std::string_view trimmed(std::string_view text) {
     const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -165,7 +167,8 @@ public:
     }
     int skipSpaces() {
         int n = 0;
-        while (peek() == ' ') ++pos_, ++n;
+        while (peek() == ' ')
+            ++pos_, ++n;
         return n;
     }
     /// Accepts a word regardless of case.
@@ -275,8 +278,12 @@ DateTime DateTime::now() {
     const std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);
-    return {local.tm_year + kTmBaseYear, local.tm_mon + 1, local.tm_mday,
-            local.tm_hour, local.tm_min,  std::min(local.tm_sec, kSecondsPerMinute - 1)}; // no leap second
+    return {local.tm_year + kTmBaseYear,
+            local.tm_mon + 1,
+            local.tm_mday,
+            local.tm_hour,
+            local.tm_min,
+            std::min(local.tm_sec, kSecondsPerMinute - 1)}; // no leap second
 }
 
 DateTime DateTime::minValue() { return {}; }
@@ -284,8 +291,8 @@ DateTime DateTime::minValue() { return {}; }
 std::string DateTime::toString() const {
     constexpr std::size_t kTextSize = 32;
     std::array<char, kTextSize> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute,
-                  second);
+    std::snprintf(buffer.data(), buffer.size(), "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour,
+                  minute, second);
     return buffer.data();
 }
 

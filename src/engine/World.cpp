@@ -76,9 +76,11 @@ void World::clear() {
     g_current = this;
     for (auto& o : _objects)
         if (!o->transform()->parent() && o->lifeToken()->alive) destroyObjectTree(o.get());
-    _objects.clear();
-    _components.clear();
+    for (auto& l : _hookLists) l.clear();
+    _unstarted.clear();
     _newComponents.clear();
+    _graveyard.clear();
+    _objects.clear();
     _pendingAwake.clear();
     _destroyQueue.clear();
     _delayedDestroys.clear();
@@ -107,6 +109,8 @@ void World::awakeAndEnable(Component* c) {
 
 void World::attachComponent(Component* c) {
     c->_sequence = nextComponentSequence();
+    c->_objectActive = c->_gameObject->_activeInHierarchy;
+    c->_destroyPending = c->_gameObject->_destroyPending;
     _newComponents.push_back(c);
     _componentsDirty = true;
     if (_constructionDepth > 0) _pendingAwake.push_back(c);
@@ -137,6 +141,7 @@ void World::objectActivated(GameObject& root) {
         bool active = g._activeSelf && parentActive;
         if (active == g._activeInHierarchy) return;
         g._activeInHierarchy = active;
+        for (auto& c : g._components) c->_objectActive = active;
         became.push_back(&g);
         for (Transform* ch : g.transform()->children()) walk(*ch->gameObject());
     };
@@ -158,6 +163,7 @@ void World::objectDeactivated(GameObject& root) {
     std::function<void(GameObject&)> walk = [&](GameObject& g) {
         if (!g._activeInHierarchy) return;
         g._activeInHierarchy = false;
+        for (auto& c : g._components) c->_objectActive = false;
         became.push_back(&g);
         for (Transform* ch : g.transform()->children()) walk(*ch->gameObject());
     };
@@ -183,24 +189,60 @@ void World::mergeNewComponents() {
         int oa = a->type().executionOrder, ob = b->type().executionOrder;
         return oa != ob ? oa < ob : a->_sequence < b->_sequence;
     };
+    // Components destroyed before their first phase never join the lists.
+    _newComponents.erase(std::remove_if(_newComponents.begin(), _newComponents.end(),
+                                        [](Component* c) { return !c->lifeToken()->alive; }),
+                         _newComponents.end());
     std::sort(_newComponents.begin(), _newComponents.end(), order);
-    std::vector<Component*> merged;
-    merged.reserve(_components.size() + _newComponents.size());
-    std::merge(_components.begin(), _components.end(), _newComponents.begin(), _newComponents.end(),
-               std::back_inserter(merged), order);
-    _components.swap(merged);
+    auto mergeInto = [&](std::vector<Component*>& list, unsigned hookBit) {
+        std::vector<Component*> add;
+        for (Component* c : _newComponents)
+            if (c->type().hooks & hookBit) add.push_back(c);
+        if (add.empty()) return;
+        std::vector<Component*> merged;
+        merged.reserve(list.size() + add.size());
+        std::merge(list.begin(), list.end(), add.begin(), add.end(), std::back_inserter(merged), order);
+        list.swap(merged);
+    };
+    mergeInto(_hookLists[0], ComponentType::Update);
+    mergeInto(_hookLists[1], ComponentType::LateUpdate);
+    mergeInto(_hookLists[2], ComponentType::FixedUpdate);
+    mergeInto(_hookLists[3], ComponentType::OnGUI);
+    mergeInto(_unstarted, ComponentType::AllHooks | ~0u);
     _newComponents.clear();
 }
 
 void World::runStarts() {
     mergeNewComponents();
-    for (std::size_t i = 0; i < _components.size(); ++i) {
-        Component* c = _components[i];
+    bool anyStarted = false;
+    for (std::size_t i = 0; i < _unstarted.size(); ++i) {
+        Component* c = _unstarted[i];
         if (!c->_started && c->_awoken && runnableForHooks(c) && !c->_gameObject->_destroyPending) {
             c->_started = true;
+            anyStarted = true;
             c->start();
         }
     }
+    if (anyStarted)
+        _unstarted.erase(std::remove_if(_unstarted.begin(), _unstarted.end(), [](Component* c) { return c->_started; }),
+                         _unstarted.end());
+}
+
+void World::compactLists() {
+    if (!_listsNeedCompaction) return;
+    _listsNeedCompaction = false;
+    auto dead = [](Component* c) { return !c->lifeToken()->alive; };
+    for (auto& l : _hookLists) l.erase(std::remove_if(l.begin(), l.end(), dead), l.end());
+    _unstarted.erase(std::remove_if(_unstarted.begin(), _unstarted.end(), dead), _unstarted.end());
+    _newComponents.erase(std::remove_if(_newComponents.begin(), _newComponents.end(), dead), _newComponents.end());
+    _pendingAwake.erase(std::remove_if(_pendingAwake.begin(), _pendingAwake.end(), dead), _pendingAwake.end());
+}
+
+void World::freeDestroyed() {
+    compactLists();
+    _graveyard.clear();
+    _objects.erase(std::remove_if(_objects.begin(), _objects.end(), [](auto& g) { return !g->lifeToken()->alive; }),
+                   _objects.end());
 }
 
 // ----- Frame loop ---------------------------------------------------------------------------
@@ -226,11 +268,11 @@ void World::step(double frameSeconds) {
     runDelayedDestroys();
     runTimedCalls();
     runStarts();
-    forEachRunning([](Component* c) { c->update(); });
+    forEachRunning(ComponentType::Update, [](Component* c) { c->update(); });
     resumeRoutines(false);
-    forEachRunning([](Component* c) { c->lateUpdate(); });
+    forEachRunning(ComponentType::LateUpdate, [](Component* c) { c->lateUpdate(); });
     if (_renderPass) _renderPass();
-    forEachRunning([](Component* c) { c->onGUI(); });
+    forEachRunning(ComponentType::OnGUI, [](Component* c) { c->onGUI(); });
     resumeRoutines(true);
     flushDestroyed();
     switchSceneIfReady();
@@ -248,7 +290,7 @@ void World::runFixedSteps() {
         k.fixedAccumulator -= step;
         k.fixedTime += step;
         runStarts();
-        forEachRunning([](Component* c) { c->fixedUpdate(); });
+        forEachRunning(ComponentType::FixedUpdate, [](Component* c) { c->fixedUpdate(); });
         if (_physics) _physics->step(k.fixedDeltaTime);
     }
     k.inFixedStep = false;
@@ -411,6 +453,7 @@ void World::scheduleDestroy(Object* o, float delay) {
     if (auto* go = dynamic_cast<GameObject*>(o)) {
         std::function<void(GameObject*)> mark = [&](GameObject* g) {
             g->_destroyPending = true;
+            for (auto& c : g->_components) c->_destroyPending = true;
             for (Transform* ch : g->transform()->children()) mark(ch->gameObject());
         };
         mark(go);
@@ -438,11 +481,7 @@ void World::destroyNow(Object* o) {
     } else if (auto* c = dynamic_cast<Component*>(o)) {
         destroyComponent(c, false);
     }
-    auto& objs = _objects;
-    objs.erase(std::remove_if(objs.begin(), objs.end(), [](auto& g) { return !g->lifeToken()->alive; }), objs.end());
-    _components.erase(std::remove_if(_components.begin(), _components.end(),
-                                     [](Component* c) { return c->_gameObject == nullptr; }),
-                      _components.end());
+    freeDestroyed();
 }
 
 void World::destroyComponent(Component* c, bool fromObject) {
@@ -456,17 +495,13 @@ void World::destroyComponent(Component* c, bool fromObject) {
     }
     if (c->_awoken) c->onDestroy();
     c->lifeToken()->alive = false;
-    auto drop = [c](std::vector<Component*>& v) { v.erase(std::remove(v.begin(), v.end(), c), v.end()); };
-    drop(_components);
-    drop(_newComponents);
-    drop(_pendingAwake);
+    _listsNeedCompaction = true;
     if (!fromObject) {
         auto& list = c->_gameObject->_components;
         auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
         if (it != list.end()) {
-            std::unique_ptr<Component> owned = std::move(*it);
+            _graveyard.push_back(std::move(*it));
             list.erase(it);
-            owned->_gameObject = nullptr;
         }
     }
 }
@@ -484,7 +519,7 @@ void World::destroyObjectTree(GameObject* go) {
         go->transform()->_parent = nullptr;
     }
     go->lifeToken()->alive = false;
-    for (auto& c : go->_components) c->_gameObject = nullptr;
+    for (auto& c : go->_components) _graveyard.push_back(std::move(c));
     go->_components.clear();
 }
 
@@ -502,9 +537,7 @@ void World::flushDestroyed() {
             }
         }
     }
-    if (!any) return;
-    _objects.erase(std::remove_if(_objects.begin(), _objects.end(), [](auto& g) { return !g->lifeToken()->alive; }),
-                   _objects.end());
+    if (any || _listsNeedCompaction) freeDestroyed();
 }
 
 // ----- Scenes -------------------------------------------------------------------------------
@@ -520,8 +553,7 @@ void World::switchSceneIfReady() {
         if (!o->transform()->parent() && o->lifeToken()->alive && !o->_dontDestroyOnLoad) roots.push_back(o.get());
     for (GameObject* g : roots) destroyObjectTree(g);
     flushDestroyed();
-    _objects.erase(std::remove_if(_objects.begin(), _objects.end(), [](auto& g) { return !g->lifeToken()->alive; }),
-                   _objects.end());
+    freeDestroyed();
     _activeScene = load->sceneName();
     load->activate(*this);
 }

@@ -109,9 +109,9 @@ public:
     void objectActivated(GameObject& go);
     void objectDeactivated(GameObject& go);
     long nextComponentSequence() { return ++_componentSequence; }
-    /// Calls f for each component that is started, enabled, active and not being destroyed, in
-    /// execution order.
-    template <class F> void forEachRunning(F&& f);
+    /// Calls f for each component overriding `hook` that is started, enabled, active and not
+    /// being destroyed, in execution order.
+    template <class F> void forEachRunning(ComponentType::Hook hook, F&& f);
 
 private:
     void mergeNewComponents();
@@ -128,8 +128,15 @@ private:
 
     Clock _clock;
     std::vector<std::unique_ptr<GameObject>> _objects;
-    std::vector<Component*> _components;    // in execution order
+    // Per-hook lists in execution order; a component is only in the lists of hooks it overrides.
+    static constexpr int kHookLists = 4;
+    std::vector<Component*> _hookLists[kHookLists];
+    std::vector<Component*> _unstarted;     // awaiting start, in execution order
     std::vector<Component*> _newComponents; // merged at the next phase boundary
+    std::vector<std::unique_ptr<Component>> _graveyard; // destroyed, freed once the lists drop them
+    bool _listsNeedCompaction = false;
+    void compactLists();
+    void freeDestroyed();
     std::vector<Component*> _pendingAwake;  // while constructing
     std::vector<Object*> _destroyQueue;
     struct DelayedDestroy {
@@ -161,13 +168,13 @@ private:
     World* _previous = nullptr;
 };
 
-template <class F> void World::forEachRunning(F&& f) {
+template <class F> void World::forEachRunning(ComponentType::Hook hook, F&& f) {
     mergeNewComponents();
-    for (std::size_t i = 0; i < _components.size(); ++i) {
-        Component* c = _components[i];
-        if (c->_started && c->_enabled && c->_gameObject->_activeInHierarchy && !c->_destroyPending &&
-            !c->_gameObject->_destroyPending)
-            f(c);
+    int list = hook == ComponentType::Update ? 0 : hook == ComponentType::LateUpdate ? 1 : hook == ComponentType::FixedUpdate ? 2 : 3;
+    std::vector<Component*>& v = _hookLists[list];
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        Component* c = v[i];
+        if (c->_started && c->_enabled && c->_objectActive && !c->_destroyPending) f(c);
     }
 }
 

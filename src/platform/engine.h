@@ -261,6 +261,7 @@ private:
     bool _awoken = false;
     bool _started = false;
     bool _enabledCalled = false; // onEnable ran without a matching onDisable
+    bool _objectActive = true;   // mirrors the object's activeInHierarchy, for the frame loop
     long _sequence = 0;
     mutable const ComponentType* _type = nullptr;
 };
@@ -276,7 +277,10 @@ public:
     using Method = std::function<void(Component&)>;
     using RoutineFactory = std::function<Routine(Component&)>;
 
+    /// The per-frame hooks a class overrides; the frame loop calls only those.
+    enum Hook : unsigned { Update = 1, LateUpdate = 2, FixedUpdate = 4, OnGUI = 8, AllHooks = 15 };
     std::string name;
+    unsigned hooks = AllHooks;
     /// Lower runs first in every hook phase; equal orders run in creation order.
     int executionOrder = 0;
     const ComponentType* base = nullptr;
@@ -535,6 +539,11 @@ template <class T> std::vector<T*> Component::getComponentsInChildren(bool inclu
 template <class T, class Base> ComponentTypeBuilder<T> ComponentRegistry::add(const std::string& name) {
     static_assert(std::is_base_of_v<Component, T> && std::is_base_of_v<Base, T>);
     ComponentType& t = insert(std::type_index(typeid(T)), std::type_index(typeid(Base)), name);
+    // A hook whose member pointer still has Component's type is not overridden anywhere below T.
+    t.hooks = (std::is_same_v<decltype(&T::update), void (Component::*)()> ? 0u : ComponentType::Update) |
+              (std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()> ? 0u : ComponentType::LateUpdate) |
+              (std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()> ? 0u : ComponentType::FixedUpdate) |
+              (std::is_same_v<decltype(&T::onGUI), void (Component::*)()> ? 0u : ComponentType::OnGUI);
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
         t.create = [](GameObject& go) -> Component* { return go.addComponent<T>(); };
     }

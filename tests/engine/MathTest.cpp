@@ -72,9 +72,9 @@ TEST(Rotations, EulerAnglesKnownValues) {
         Vector3 in, out;
     };
     const std::vector<Case> cases = {
-        {{0, 0, 0}, {0, 0, 0}},         {{30, 45, 60}, {30, 45, 60}},    {{-30, -45, -60}, {330, 315, 300}},
-        {{0, 360, 0}, {0, 0, 0}},       {{0, 450, 0}, {0, 90, 0}},       {{0, 0, -90}, {0, 0, 270}},
-        {{120, 0, 0}, {60, 180, 180}},  {{-10, 200, 5}, {350, 200, 5}},  {{0, 180, 0}, {0, 180, 0}},
+        {{0, 0, 0}, {0, 0, 0}},        {{30, 45, 60}, {30, 45, 60}},   {{-30, -45, -60}, {330, 315, 300}},
+        {{0, 360, 0}, {0, 0, 0}},      {{0, 450, 0}, {0, 90, 0}},      {{0, 0, -90}, {0, 0, 270}},
+        {{120, 0, 0}, {60, 180, 180}}, {{-10, 200, 5}, {350, 200, 5}}, {{0, 180, 0}, {0, 180, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("euler " + str(c.in));
@@ -118,9 +118,9 @@ TEST(Rotations, LookRotation) {
         Vector3 forward, up;
     };
     const std::vector<Case> cases = {
-        {{0, 0, 1}, Vec3::up},  {{1, 0, 0}, Vec3::up},      {{0, 0, -3}, Vec3::up},  {{1, 1, 0}, Vec3::up},
-        {{-2, -1, 4}, Vec3::up}, {{0, 0, 1}, Vec3::right},   {{0, 1, 1}, {0, 0, -1}},
-        {{0, 1, 0}, Vec3::up},  {{0, -5, 0}, Vec3::up},     {{1, 0, 0}, Vec3::zero},
+        {{0, 0, 1}, Vec3::up},   {{1, 0, 0}, Vec3::up},    {{0, 0, -3}, Vec3::up},  {{1, 1, 0}, Vec3::up},
+        {{-2, -1, 4}, Vec3::up}, {{0, 0, 1}, Vec3::right}, {{0, 1, 1}, {0, 0, -1}}, {{0, 1, 0}, Vec3::up},
+        {{0, -5, 0}, Vec3::up},  {{1, 0, 0}, Vec3::zero},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("forward " + str(c.forward) + " up " + str(c.up));
@@ -139,10 +139,12 @@ TEST(Rotations, LookRotation) {
 TEST(Rotations, LookRotationKnownRotations) {
     EXPECT_LT(Rotations::angle(Rotations::lookRotation(Vec3::forward), Rotations::identity()), kAngleTol);
     EXPECT_LT(Rotations::angle(Rotations::lookRotation(Vec3::right), Rotations::euler(0, 90, 0)), kAngleTol);
-    EXPECT_LT(Rotations::angle(Rotations::lookRotation(Vec3::down, Vec3::forward), Rotations::euler(90, 0, 0)),
-              kAngleTol);
-    EXPECT_LT(Rotations::angle(Rotations::lookRotation(Vec3::forward, Vec3::left), Rotations::euler(0, 0, 90)),
-              kAngleTol);
+    EXPECT_LT(
+        Rotations::angle(Rotations::lookRotation(Vec3::down, Vec3::forward), Rotations::euler(90, 0, 0)),
+        kAngleTol);
+    EXPECT_LT(
+        Rotations::angle(Rotations::lookRotation(Vec3::forward, Vec3::left), Rotations::euler(0, 0, 90)),
+        kAngleTol);
     EXPECT_EQ(Rotations::lookRotation(Vec3::zero), Rotations::identity());
 }
 
@@ -169,7 +171,7 @@ TEST(Rotations, AngleBetweenRotations) {
 
 TEST(Rotations, FromToRotationMapsFromOntoTo) {
     const std::vector<std::pair<Vector3, Vector3>> cases = {
-        {Vec3::forward, Vec3::right}, {Vec3::up, {1, 1, 1}},      {Vec3::forward, Vec3::back},
+        {Vec3::forward, Vec3::right}, {Vec3::up, {1, 1, 1}},     {Vec3::forward, Vec3::back},
         {Vec3::up, Vec3::down},       {{2, 0, 0}, {0, 0.5f, 0}}, {{1, 2, 3}, {1, 2, 3}},
     };
     for (const auto& [from, to] : cases) {
@@ -198,7 +200,8 @@ TEST(Rotations, InterpolationClampsAndTakesTheShortWay) {
 TEST(Rotations, RotateTowardsStepsAtMostTheDelta) {
     const Quaternion from = Rotations::euler(0, 10, 0);
     const Quaternion to = Rotations::euler(0, 100, 0);
-    EXPECT_LT(Rotations::angle(Rotations::rotateTowards(from, to, 30), Rotations::euler(0, 40, 0)), kAngleTol);
+    EXPECT_LT(Rotations::angle(Rotations::rotateTowards(from, to, 30), Rotations::euler(0, 40, 0)),
+              kAngleTol);
     EXPECT_LT(Rotations::angle(Rotations::rotateTowards(from, to, 200), to), kAngleTol);
     EXPECT_LT(Rotations::angle(Rotations::rotateTowards(to, to, 5), to), kAngleTol);
 }
@@ -231,8 +234,9 @@ TEST(Mathf, SignLerpAndClamp) {
 
 TEST(Mathf, RoundHalvesToEven) {
     const std::vector<std::pair<float, float>> cases = {
-        {0.5f, 0}, {1.5f, 2}, {2.5f, 2},   {3.5f, 4},       {-0.5f, 0},      {-1.5f, -2},      {-2.5f, -2},
-        {2.4f, 2}, {2.6f, 3}, {-2.6f, -3}, {8388609, 8388609}, {0.49999997f, 0}, {1234.5f, 1234}, {1235.5f, 1236},
+        {0.5f, 0},          {1.5f, 2},        {2.5f, 2},       {3.5f, 4},       {-0.5f, 0},
+        {-1.5f, -2},        {-2.5f, -2},      {2.4f, 2},       {2.6f, 3},       {-2.6f, -3},
+        {8388609, 8388609}, {0.49999997f, 0}, {1234.5f, 1234}, {1235.5f, 1236},
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(Mathf::round(in), out) << in;
@@ -247,7 +251,8 @@ TEST(Mathf, AnglesTakeTheShortWay) {
         float a, b, delta;
     };
     const std::vector<Case> cases = {
-        {10, 350, -20}, {350, 10, 20}, {0, 180, 180}, {0, 540, 180}, {-30, 30, 60}, {720, 45, 45}, {90, 90, 0},
+        {10, 350, -20}, {350, 10, 20}, {0, 180, 180}, {0, 540, 180},
+        {-30, 30, 60},  {720, 45, 45}, {90, 90, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.a) + " -> " + std::to_string(c.b));
@@ -286,7 +291,8 @@ TEST(Mathf, SmoothDampReachesTheTargetWithoutOvershoot) {
     EXPECT_NEAR(value, 10, 1e-3f);
     // The speed limit holds the approach back.
     float limited = 0, limitedVelocity = 0;
-    for (int i = 0; i < 50; ++i) limited = Mathf::smoothDamp(limited, 10, limitedVelocity, 0.3f, 0.02f, 1.0f);
+    for (int i = 0; i < 50; ++i)
+        limited = Mathf::smoothDamp(limited, 10, limitedVelocity, 0.3f, 0.02f, 1.0f);
     EXPECT_LT(limited, 1.0f + kTol);
 }
 
@@ -298,8 +304,12 @@ TEST(Vectors, AngleBetweenVectors) {
         float degrees;
     };
     const std::vector<Case> cases = {
-        {Vec3::right, Vec3::up, 90},     {Vec3::right, Vec3::left, 180},     {Vec3::right, {3, 0, 0}, 0},
-        {Vec3::zero, Vec3::up, 0},       {Vec3::up, {0, 1e-7f, 0}, 0},       {{1, 1, 0}, Vec3::right, 45},
+        {Vec3::right, Vec3::up, 90},
+        {Vec3::right, Vec3::left, 180},
+        {Vec3::right, {3, 0, 0}, 0},
+        {Vec3::zero, Vec3::up, 0},
+        {Vec3::up, {0, 1e-7f, 0}, 0},
+        {{1, 1, 0}, Vec3::right, 45},
         {Vec3::right, {1, 0.001f, 0}, 0.0572958f}, // where acos of the dot product loses it
     };
     for (const Case& c : cases) {

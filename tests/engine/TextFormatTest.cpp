@@ -49,7 +49,8 @@ TEST(TextFormat, PatternsPadRoundHalfAwayFromZeroAndDropOptionalDigits) {
         {123456789.0, "#0.0", "123456789.0"},
         {1e20, "#0", "100000000000000000000"},
     };
-    for (const Case& c : cases) EXPECT_EQ(TextFormat::format(c.value, c.pattern), c.text) << c.value << " " << c.pattern;
+    for (const Case& c : cases)
+        EXPECT_EQ(TextFormat::format(c.value, c.pattern), c.text) << c.value << " " << c.pattern;
 }
 
 TEST(TextFormat, FloatTextIsShortestAndReadsBackExactly) {
@@ -144,10 +145,24 @@ TEST(DateTime, TryParseAcceptsTheUsualForms) {
 
 TEST(DateTime, TryParseRefusesAnythingElseAndLeavesTheResultAlone) {
     const char* bad[] = {
-        "",           "garbage",         "2023-02-29",           "1900-02-29",          "2024-13-01",
-        "2024-00-10", "2024-04-31",      "2024-02-29 24:00:00",  "2024-02-29 08:60:00", "2024-02-29 08:05:09 x",
-        "29/02/2024", "24-02-29",        "2024-02-29T",          "2024-02/29",          "0000-01-01",
-        "2024-02-29 13:00:00 PM",        "20245-01-01",          "2024-02-29 8",
+        "",
+        "garbage",
+        "2023-02-29",
+        "1900-02-29",
+        "2024-13-01",
+        "2024-00-10",
+        "2024-04-31",
+        "2024-02-29 24:00:00",
+        "2024-02-29 08:60:00",
+        "2024-02-29 08:05:09 x",
+        "29/02/2024",
+        "24-02-29",
+        "2024-02-29T",
+        "2024-02/29",
+        "0000-01-01",
+        "2024-02-29 13:00:00 PM",
+        "20245-01-01",
+        "2024-02-29 8",
     };
     const DateTime untouched{1999, 12, 31, 23, 59, 58};
     for (const char* text : bad) {
