@@ -1,0 +1,1 @@
+# target_sources(iw_game PRIVATE ...) for the input pass and the on-screen controls

@@ -1,0 +1,1 @@
+# iw_add_test(iw_input_tests SOURCES ... LIBS iw_game iw_sqlite iw_bullet iw_engine)
