@@ -208,7 +208,12 @@ void World::mergeNewComponents() {
     mergeInto(_hookLists[1], ComponentType::LateUpdate);
     mergeInto(_hookLists[2], ComponentType::FixedUpdate);
     mergeInto(_hookLists[3], ComponentType::OnGUI);
-    mergeInto(_unstarted, ComponentType::AllHooks | ~0u);
+    // Every component gets start, whichever per-frame hooks it has.
+    std::vector<Component*> merged;
+    merged.reserve(_unstarted.size() + _newComponents.size());
+    std::merge(_unstarted.begin(), _unstarted.end(), _newComponents.begin(), _newComponents.end(),
+               std::back_inserter(merged), order);
+    _unstarted.swap(merged);
     _newComponents.clear();
 }
 

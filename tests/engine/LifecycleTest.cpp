@@ -336,3 +336,20 @@ TEST_F(LifecycleTest, FixedStepsFollowGameTimeWithTheCapPerFrame) {
 }
 
 } // namespace
+
+namespace {
+/// Has only start: the frame loop must still start it.
+class StartOnly : public Component {
+public:
+    int starts = 0;
+    void start() override { ++starts; }
+};
+
+TEST(LifecycleStartTest, AComponentWithoutPerFrameHooksIsStillStarted) {
+    ComponentRegistry::add<StartOnly>("StartOnly");
+    TestWorld w;
+    auto* s = GameObject::create("S")->addComponent<StartOnly>();
+    w.frame(3);
+    EXPECT_EQ(s->starts, 1);
+}
+} // namespace
