@@ -1,1 +1,9 @@
-# target_sources(iw_game PRIVATE ...) for the player's behaviour and the vehicle camera
+# The player's behaviour (kept with the other behaviours) and the vehicle camera.
+target_sources(iw_game PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/../behaviours/HumanBehaviourScript.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/CameraZoom.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ShipCameraScript.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/SmoothFollow.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/VehicleViewConfig.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/register_camera_types.cpp
+)

@@ -1,1 +1,6 @@
-# iw_add_test(iw_camera_tests SOURCES ... LIBS iw_game iw_sqlite iw_bullet iw_engine)
+# The player's behaviour and the vehicle camera.
+iw_add_test(iw_camera_tests
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/HumanBehaviourTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/ShipCameraTest.cpp
+  LIBS iw_game iw_sqlite iw_bullet iw_engine)

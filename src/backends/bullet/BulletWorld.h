@@ -1,0 +1,214 @@
+#pragma once
+// The physics world on Bullet: what each rigid body and collider became in Bullet, the fixed step,
+// and the contact bookkeeping. Internal to the backend; game code sees platform/physics.h only.
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/PhysicsBackend.h"
+#include "platform/physics.h"
+
+namespace iw {
+
+class BulletWorld;
+
+namespace detail {
+
+/// What a Bullet collision object stands for (its user pointer): the pair filter and the queries
+/// read it.
+struct ObjectTag {
+    BodyRecord* body = nullptr;         // null: a static collider
+    ColliderRecord* collider = nullptr; // a static collider's record
+    std::uint32_t layers = 0;           // the layers of its colliders
+    std::uint32_t collidesWith = 0;     // the layers any of them collides with
+    bool trigger = false;
+    bool dynamic = false; // belongs to a non-kinematic rigid body
+};
+
+/// One enabled collider in the world.
+struct ColliderRecord {
+    BulletWorld* world = nullptr;
+    Collider* collider = nullptr;
+    int id = 0;                 // the collider's instance id: orders contacts
+    std::size_t index = 0;      // position in the world's list
+    BodyRecord* body = nullptr; // the rigid body it moves with; null: static
+    bool dirty = true;          // shape or owner to be rebuilt at the next flush
+    bool trigger = false;
+    int layer = 0;
+    std::unique_ptr<btCollisionShape> shape; // null when the geometry is empty or invalid
+    std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+    std::vector<float> heights;
+    Vector3 shapeOffset{0, 0, 0}; // the shape's origin from the collider's centre, in its axes
+    Vector3 scale{1, 1, 1};       // the lossy scale the shape was built with
+    float volume = 0;             // for the centre of mass and the inertia of compound bodies
+    // Static colliders own their collision object.
+    std::unique_ptr<btCollisionObject> object;
+    ObjectTag tag;
+    // Colliders of a rigid body: pose of the shape relative to the body's object (scale not applied).
+    Vector3 offsetPosition{0, 0, 0};
+    Quaternion offsetRotation{1, 0, 0, 0};
+    int childIndex = -1;
+    unsigned long poseVersion = ~0ul;
+    Transform* parent = nullptr; // the parent at the last build: re-homed when it changes
+};
+
+/// One enabled rigid body in the world.
+struct BodyRecord {
+    BulletWorld* world = nullptr;
+    Rigidbody* rigidbody = nullptr;
+    std::size_t index = 0;
+    bool dirty = true;
+    bool inWorld = false;
+    bool kinematic = false;
+    bool wasActive = false;
+    std::vector<ColliderRecord*> members; // every collider moving with it, solid or trigger
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound; // null when one shape is used directly
+    std::unique_ptr<btEmptyShape> empty;       // a body without solid colliders
+    std::unique_ptr<btCollisionObject> triggerObject;
+    std::unique_ptr<btCompoundShape> triggerCompound;
+    ObjectTag solidTag;
+    ObjectTag triggerTag;
+    Vector3 com{0, 0, 0};     // centre of mass from the object's origin, object axes
+    Vector3 inertia{1, 1, 1}; // diagonal, about the centre of mass
+    unsigned long poseVersion = ~0ul;
+    Vector3 velocityBeforeStep{0, 0, 0};
+    btVector3 originBeforeStep{0, 0, 0};
+};
+
+/// The backend's door into the components' private state.
+struct PhysicsAccess {
+    static BodyRecord*& record(Rigidbody& rb) { return rb._record; }
+    static ColliderRecord*& record(Collider& c) { return c._record; }
+    static Vector3& storedVelocity(Rigidbody& rb) { return rb._velocity; }
+    static Vector3& storedAngularVelocity(Rigidbody& rb) { return rb._angularVelocity; }
+    static std::array<Vector3, 4>& linear(Rigidbody& rb) { return rb._linear; }
+    static std::array<Vector3, 4>& angular(Rigidbody& rb) { return rb._angular; }
+    static bool centerOfMassSet(const Rigidbody& rb) { return rb._centerOfMassSet; }
+    static Vector3 centerOfMassOverride(const Rigidbody& rb) { return rb._centerOfMass; }
+    static bool takeMovePosition(Rigidbody& rb, Vector3& p) {
+        bool had = rb._hasMoveTarget;
+        p = rb._movePosition;
+        rb._hasMoveTarget = false;
+        return had;
+    }
+    static bool takeMoveRotation(Rigidbody& rb, Quaternion& q) {
+        bool had = rb._hasMoveRotation;
+        q = rb._moveRotation;
+        rb._hasMoveRotation = false;
+        return had;
+    }
+};
+
+/// Index of a ForceMode in the accumulators.
+inline std::size_t modeSlot(ForceMode mode) { return static_cast<std::size_t>(mode); }
+
+} // namespace detail
+
+/// One collider pair in contact, keyed by the colliders' instance ids (lower first).
+struct ContactKey {
+    int a = 0;
+    int b = 0;
+    bool operator==(const ContactKey&) const = default;
+    bool operator<(const ContactKey& o) const { return a != o.a ? a < o.a : b < o.b; }
+};
+
+class BulletWorld final : public PhysicsBackend {
+public:
+    BulletWorld();
+    ~BulletWorld() override;
+
+    /// One fixed step: flush, take over transforms, forces and drag, simulate, write poses back,
+    /// dispatch the enter hooks.
+    void step(float dt) override;
+    /// Forgets the contacts of the last step (the objects are gone already).
+    void clear() override;
+
+    /// The backend of the world `go` lives in, or null when that world runs another one or none.
+    static BulletWorld* of(const GameObject& go);
+    /// The backend of the current world, flushed, or null.
+    static BulletWorld* current();
+
+    // Called by the components (see platform/physics.h).
+    void addBody(Rigidbody& rb);
+    void removeBody(Rigidbody& rb);
+    void bodyChanged(detail::BodyRecord& b);
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void colliderChanged(detail::ColliderRecord& c);
+    /// Builds what was added or changed since the last step (before queries and mass look-ups).
+    void flush();
+    bool hasPendingChanges() const;
+
+    btDiscreteDynamicsWorld& dynamics() { return *_dynamics; }
+    /// The collider a contact or hit on `object` is about; `childIndex` picks a compound's child.
+    static detail::ColliderRecord* colliderOf(const btCollisionObject* object, int childIndex);
+    /// A sphere at `center` for overlap queries (not part of the world).
+    btCollisionObject& querySphere(const Vector3& center, float radius);
+
+private:
+    struct Contact {
+        ContactKey key;
+        detail::ColliderRecord* a;
+        detail::ColliderRecord* b;
+        Vector3 point;
+        Vector3 normalOnA; // towards a
+        float separation;
+    };
+
+    void sweepExisting();
+    void applyLayerMatrix();
+    void rebuildCollider(detail::ColliderRecord& c);
+    void rebuildStatic(detail::ColliderRecord& c);
+    void rebuildBody(detail::BodyRecord& b);
+    void removeFromWorld(detail::BodyRecord& b);
+    void addToWorld(detail::BodyRecord& b);
+    void refreshTags(detail::BodyRecord& b);
+    void refreshStaticTag(detail::ColliderRecord& c);
+    void readdEverything();
+    detail::BodyRecord* findOwner(const Collider& c) const;
+    void markDirty(detail::ColliderRecord& c);
+    void markDirty(detail::BodyRecord& b);
+    void forgetContacts(int colliderId);
+
+    void syncFromTransforms();
+    void syncStatic(detail::ColliderRecord& c);
+    void syncBody(detail::BodyRecord& b);
+    void integrate(float dt);
+    void stopFastBodies();
+    void writeBack();
+    void placeTriggers(detail::BodyRecord& b);
+    void collectContacts();
+    void dispatchContacts();
+
+    std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
+    std::unique_ptr<btCollisionDispatcher> _dispatcher;
+    std::unique_ptr<btBroadphaseInterface> _broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
+    std::unique_ptr<btOverlapFilterCallback> _filter;
+    std::unique_ptr<btDiscreteDynamicsWorld> _dynamics;
+    std::unique_ptr<btSphereShape> _querySphereShape;
+    std::unique_ptr<btCollisionObject> _querySphere;
+    std::unique_ptr<btSphereShape> _sweepShape;
+
+    std::vector<std::unique_ptr<detail::BodyRecord>> _bodies;
+    std::vector<std::unique_ptr<detail::ColliderRecord>> _colliders;
+    std::vector<detail::BodyRecord*> _dirtyBodies;
+    std::vector<detail::ColliderRecord*> _dirtyColliders;
+    std::vector<std::unique_ptr<detail::ColliderRecord>> _graveyard; // removed, shapes maybe still in use
+    std::vector<std::unique_ptr<detail::BodyRecord>> _bodyGraveyard;
+    std::array<std::uint32_t, 32> _matrix{};
+    bool _swept = false;
+
+    std::vector<Contact> _contacts;
+    std::vector<ContactKey> _touching; // sorted: pairs in contact after the last step
+    std::vector<std::pair<std::size_t, std::size_t>> _newPairs; // ranges of _contacts that began
+};
+
+} // namespace iw

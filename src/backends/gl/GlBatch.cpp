@@ -1,0 +1,115 @@
+#include "backends/gl/GlBatch.h"
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "backends/gl/GlCounters.h"
+
+namespace iw {
+
+namespace {
+
+constexpr std::size_t kMaxQuads = 16384; // per flush
+
+const char* kVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTex, vUv) * vColor;
+    if (c.a < 0.004) discard;
+    fragColor = c;
+}
+)";
+
+} // namespace
+
+GlBatch::~GlBatch() {
+    if (_vbo) glDeleteBuffers(1, &_vbo);
+    if (_ibo) glDeleteBuffers(1, &_ibo);
+    if (_vao) glDeleteVertexArrays(1, &_vao);
+}
+
+bool GlBatch::init(std::string& error) {
+    if (!_program.build("flat", kVertex, kFragment, error)) return false;
+    glGenVertexArrays(1, &_vao);
+    glGenBuffers(1, &_vbo);
+    glGenBuffers(1, &_ibo);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, kMaxQuads * 4 * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    std::vector<std::uint32_t> indices;
+    indices.reserve(kMaxQuads * 6);
+    for (std::uint32_t q = 0; q < kMaxQuads; ++q)
+        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(q * 4 + k);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    _capacity = kMaxQuads;
+    _vertices.reserve(kMaxQuads * 4);
+    return true;
+}
+
+void GlBatch::begin(const Matrix4& viewProj, unsigned texture) {
+    flush();
+    _viewProj = viewProj;
+    _texture = texture;
+}
+
+void GlBatch::setTexture(unsigned texture) {
+    if (texture == _texture) return;
+    flush();
+    _texture = texture;
+}
+
+void GlBatch::quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], const std::uint32_t (&color)[4]) {
+    if (_vertices.size() / 4 >= _capacity) flush();
+    for (int i = 0; i < 4; ++i) _vertices.push_back({p[i], uv[i], color[i]});
+}
+
+void GlBatch::quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], std::uint32_t color) {
+    quad(p, uv, {color, color, color, color});
+}
+
+void GlBatch::flush() {
+    if (_vertices.empty()) return;
+    _program.use();
+    glUniformMatrix4fv(_program.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(_viewProj));
+    glUniform1i(_program.uniform("uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _texture);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    // Orphan the buffer so the driver need not wait for the previous draw.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * 4 * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data());
+    GLsizei quads = static_cast<GLsizei>(_vertices.size() / 4);
+    glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    GlCounters::frame().add(quads * 2L);
+    _vertices.clear();
+}
+
+} // namespace iw

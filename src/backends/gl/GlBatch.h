@@ -1,0 +1,46 @@
+#pragma once
+// Flat things in one stream: quads of position, texture coordinate and colour, drawn with as few
+// calls as texture changes allow (texts, bars, sprites, particles and lines share one atlas).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backends/gl/GlProgram.h"
+#include "platform/math.h"
+
+namespace iw {
+
+class GlBatch {
+public:
+    struct Vertex {
+        Vector3 position;
+        Vector2 uv;
+        std::uint32_t color; // RGBA8
+    };
+
+    GlBatch() = default;
+    ~GlBatch();
+    GlBatch(const GlBatch&) = delete;
+    GlBatch& operator=(const GlBatch&) = delete;
+
+    bool init(std::string& error);
+    /// Starts a run of quads seen through `viewProj`, textured with `texture`.
+    void begin(const Matrix4& viewProj, unsigned texture);
+    /// Flushes the quads so far when the texture changes.
+    void setTexture(unsigned texture);
+    /// Corners counter-clockwise from the bottom left as seen; one colour per corner.
+    void quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], const std::uint32_t (&color)[4]);
+    void quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], std::uint32_t color);
+    /// Draws what is pending.
+    void flush();
+
+private:
+    GlProgram _program;
+    unsigned _vao = 0, _vbo = 0, _ibo = 0;
+    unsigned _texture = 0;
+    Matrix4 _viewProj{1.0f};
+    std::vector<Vertex> _vertices;
+    std::size_t _capacity = 0; // quads the index buffer holds
+};
+
+} // namespace iw

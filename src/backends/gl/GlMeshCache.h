@@ -1,0 +1,49 @@
+#pragma once
+// Vertex buffers of the meshes drawn so far: recipe meshes by their data, islands by collider.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/MeshLibrary.h"
+
+namespace iw {
+
+class TerrainCollider;
+
+class GlMeshCache {
+public:
+    struct GpuMesh {
+        unsigned vao = 0;
+        unsigned vbo = 0;
+        int vertexCount = 0;
+        Vector3 center{0, 0, 0};
+        float radius = 0;
+    };
+
+    GlMeshCache() = default;
+    ~GlMeshCache();
+    GlMeshCache(const GlMeshCache&) = delete;
+    GlMeshCache& operator=(const GlMeshCache&) = delete;
+
+    /// The buffers of a library mesh, uploaded on first use.
+    const GpuMesh& get(const MeshData& mesh);
+    /// The buffers of an island, rebuilt when its heightfield changes; null for an empty one.
+    const GpuMesh* terrain(const TerrainCollider& collider);
+    /// Frees the islands not drawn since the last call.
+    void dropUnusedTerrains();
+
+private:
+    struct TerrainEntry {
+        GpuMesh mesh;
+        const float* data = nullptr;
+        std::size_t size = 0;
+        float checksum = 0;
+        bool used = false;
+    };
+    static GpuMesh upload(const MeshData& mesh);
+    static void free(GpuMesh& m);
+    std::unordered_map<const MeshData*, GpuMesh> _meshes;
+    std::unordered_map<int, TerrainEntry> _terrains;
+};
+
+} // namespace iw

@@ -1,0 +1,80 @@
+#include "backends/gl/GlProgram.h"
+
+#include <epoxy/gl.h>
+
+namespace iw {
+
+const std::string& glslHeader() {
+    static const std::string desktop = "#version 330 core\n";
+    static const std::string es = "#version 300 es\nprecision highp float;\nprecision mediump sampler2D;\n";
+    return epoxy_is_desktop_gl() ? desktop : es;
+}
+
+namespace {
+
+unsigned compile(GLenum kind, const std::string& source, std::string& error) {
+    GLuint s = glCreateShader(kind);
+    std::string full = glslHeader() + source;
+    const char* text = full.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+} // namespace
+
+GlProgram::~GlProgram() {
+    if (_id) glDeleteProgram(_id);
+}
+
+bool GlProgram::build(const char* name, const std::string& vertex, const std::string& fragment, std::string& error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) {
+        error = std::string(name) + " " + error;
+        return false;
+    }
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        error = std::string(name) + " " + error;
+        return false;
+    }
+    _id = glCreateProgram();
+    glAttachShader(_id, vs);
+    glAttachShader(_id, fs);
+    glLinkProgram(_id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(_id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(_id, sizeof log, nullptr, log);
+        error = std::string(name) + " does not link: " + log;
+        glDeleteProgram(_id);
+        _id = 0;
+        return false;
+    }
+    return true;
+}
+
+void GlProgram::use() const { glUseProgram(_id); }
+
+int GlProgram::uniform(const char* name) {
+    auto it = _uniforms.find(name);
+    if (it != _uniforms.end()) return it->second;
+    int loc = glGetUniformLocation(_id, name);
+    _uniforms.emplace(name, loc);
+    return loc;
+}
+
+} // namespace iw

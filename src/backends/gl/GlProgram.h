@@ -1,0 +1,32 @@
+#pragma once
+// A linked GLSL program written once for both desktop GL 3.3 core and GLES 3.0: the version line
+// and the precision statement are prepended here.
+#include <string>
+#include <unordered_map>
+
+namespace iw {
+
+class GlProgram {
+public:
+    GlProgram() = default;
+    ~GlProgram();
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+
+    /// Compiles and links; false (with the compiler's words in `error`) when it does not.
+    /// Needs a current context.
+    bool build(const char* name, const std::string& vertex, const std::string& fragment, std::string& error);
+    void use() const;
+    /// The location of a uniform (−1 when the driver dropped it), looked up once.
+    int uniform(const char* name);
+    unsigned id() const { return _id; }
+
+private:
+    unsigned _id = 0;
+    std::unordered_map<std::string, int> _uniforms;
+};
+
+/// "#version 330 core" or "#version 300 es" with default precisions, for the current context.
+const std::string& glslHeader();
+
+} // namespace iw

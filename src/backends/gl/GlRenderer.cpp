@@ -1,0 +1,722 @@
+#include "backends/gl/GlRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <stb_image_write.h>
+
+#include "backends/gl/GlBatch.h"
+#include "backends/gl/GlCounters.h"
+#include "backends/gl/GlEnvironment.h"
+#include "backends/gl/GlFont.h"
+#include "backends/gl/GlGui.h"
+#include "backends/gl/GlMeshCache.h"
+#include "backends/gl/GlParticles.h"
+#include "backends/gl/GlProgram.h"
+#include "engine/World.h"
+#include "engine/render/MeshLibrary.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/resources.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+
+namespace iw {
+
+namespace {
+
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFallbackMesh = "cube";
+constexpr const char* kOverlayKey = "f1";
+constexpr int kMaxPointLights = 4;
+constexpr float kSeaShare = 0.99f;         // of the far plane covered by the sea disc
+constexpr float kDefaultHazeStart = 0.6f;  // of the disc, when the scene has no fog
+constexpr int kRadialFillSegments = 24;
+constexpr Vector3 kDefaultSunDirection{0.35f, 0.8f, 0.3f};
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform vec4 uTint;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv;
+    vColor = aColor * uTint;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform vec3 uHazeColor;
+uniform vec2 uHaze;
+uniform vec3 uWaterColor;
+uniform int uUnlit;
+uniform int uUseTex;
+uniform sampler2D uTex;
+uniform vec4 uPointPos[4];   // position, range
+uniform vec4 uPointColor[4]; // colour × intensity
+uniform int uPointCount;
+out vec4 fragColor;
+void main() {
+    vec4 base = vColor;
+    if (uUseTex == 1) base *= texture(uTex, vUv);
+    vec3 c = base.rgb;
+    if (uUnlit == 0) {
+        vec3 n = normalize(vNormal);
+        vec3 light = uAmbient + uSunColor * max(dot(n, uSunDir), 0.0);
+        for (int i = 0; i < 4; ++i) {
+            if (i >= uPointCount) break;
+            vec3 d = uPointPos[i].xyz - vWorld;
+            float att = clamp(1.0 - length(d) / uPointPos[i].w, 0.0, 1.0);
+            light += uPointColor[i].rgb * att * att * max(dot(n, normalize(d)), 0.0);
+        }
+        c *= light;
+    }
+    // Below the surface things take on the colour of the water.
+    if (vWorld.y < 0.0) c = mix(c, uWaterColor, clamp(-vWorld.y * 0.12, 0.0, 0.8));
+    float haze = clamp((length(vWorld - uCameraPos) - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
+    fragColor = vec4(mix(c, uHazeColor, haze), base.a);
+}
+)";
+
+Vector3 rgb(const Color& c) { return Vector3(c.r, c.g, c.b); }
+
+Color mixColor(const Color& a, const Vector3& b, float t) {
+    return Color(a.r + (b.x - a.r) * t, a.g + (b.y - a.g) * t, a.b + (b.z - a.b) * t, a.a);
+}
+
+Color scaleAlpha(Color c, float a) {
+    c.a *= a;
+    return c;
+}
+
+/// The six planes of a view volume, for sphere tests.
+struct Frustum {
+    std::array<Vector4, 6> planes;
+    explicit Frustum(const Matrix4& m) {
+        Matrix4 t = glm::transpose(m);
+        planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+        for (Vector4& p : planes) p /= glm::length(Vector3(p));
+    }
+    bool visible(const Vector3& c, float r) const {
+        for (const Vector4& p : planes)
+            if (glm::dot(Vector3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+/// What the scene walk found, in hierarchy order.
+enum class Kind { None, Mesh, Sprite, Particles, Lines, Text, Image, Terrain };
+
+struct Found {
+    Kind kind;
+    Component* component;
+    int layer;
+    int order; // hierarchy order
+};
+
+} // namespace
+
+struct GlRenderer::Impl {
+    GlProgram mesh;
+    GlBatch batch;
+    GlEnvironment environment;
+    GlFont font;
+    GlGui gui;
+    GlMeshCache meshes;
+    GlParticles particles;
+    std::unordered_map<const Sprite*, unsigned> spriteTextures;
+    std::unordered_map<const ComponentType*, Kind> kinds;
+    std::vector<Found> found;
+    bool showOverlay = false;
+    std::chrono::steady_clock::time_point lastGui = std::chrono::steady_clock::now();
+    double smoothedFrameMs = 0;
+    float anisotropy = 1;
+
+    ~Impl() {
+        for (auto& [s, t] : spriteTextures) glDeleteTextures(1, &t);
+    }
+
+    // ----- The scene walk -------------------------------------------------------------------
+
+    Kind kindOf(Component* c) {
+        const ComponentType* t = &c->type();
+        auto it = kinds.find(t);
+        if (it != kinds.end()) return it->second;
+        Kind k = Kind::None;
+        if (dynamic_cast<MeshRenderer*>(c)) k = Kind::Mesh;
+        else if (dynamic_cast<SpriteRenderer*>(c)) k = Kind::Sprite;
+        else if (dynamic_cast<ParticleSystem*>(c)) k = Kind::Particles;
+        else if (dynamic_cast<LineRenderer*>(c)) k = Kind::Lines;
+        else if (dynamic_cast<Text*>(c)) k = Kind::Text;
+        else if (dynamic_cast<Image*>(c)) k = Kind::Image;
+        else if (const ComponentType* terrain = ComponentRegistry::find("TerrainCollider"); terrain && t->isA(*terrain))
+            k = Kind::Terrain; // by its registered type: the physics library need not be linked here
+        // Unregistered classes share one type entry; only registered ones are remembered.
+        if (t != &ComponentRegistry::unregistered()) kinds[t] = k;
+        return k;
+    }
+
+    void walk(GameObject* go, int& order) {
+        if (!go->activeSelf() || !go->isAlive()) return;
+        for (const auto& c : go->components()) {
+            if (!c->enabled() || !c->isAlive()) continue;
+            Kind k = kindOf(c.get());
+            if (k != Kind::None) found.push_back({k, c.get(), go->layer(), order++});
+        }
+        for (Transform* child : go->transform()->children()) walk(child->gameObject(), order);
+    }
+
+    void gather(World& world) {
+        found.clear();
+        int order = 0;
+        for (GameObject* go : world.allObjects())
+            if (!go->transform()->parent()) walk(go, order);
+    }
+
+    // ----- The look of the scene for one camera -----------------------------------------------
+
+    GlLook lookFor(const Camera& cam) const {
+        GlLook l;
+        l.cameraPosition = cam.transform()->position();
+        if (Light* sun = Light::sun()) {
+            l.sunDirection = -sun->transform()->forward();
+            l.sunColor = rgb(sun->color) * sun->intensity;
+        } else {
+            l.sunDirection = glm::normalize(kDefaultSunDirection);
+            l.sunColor = Vector3(0.8f);
+        }
+        l.ambient = rgb(RenderSettings::ambientLight);
+        l.skyColor = rgb(RenderSettings::skyColor);
+        l.horizonColor = rgb(RenderSettings::horizonColor);
+        l.waterColor = rgb(RenderSettings::waterColor);
+        l.deepWaterColor = rgb(RenderSettings::deepWaterColor);
+        float reach = cam.farClipPlane * kSeaShare;
+        if (RenderSettings::fog) {
+            l.hazeColor = rgb(RenderSettings::fogColor);
+            l.hazeEnd = std::min(RenderSettings::fogEndDistance, reach);
+            l.hazeStart = std::min(RenderSettings::fogStartDistance, l.hazeEnd * 0.9f);
+        } else {
+            l.hazeColor = l.horizonColor;
+            l.hazeEnd = reach;
+            l.hazeStart = reach * kDefaultHazeStart;
+        }
+        l.underwater = l.cameraPosition.y < 0;
+        l.highQuality = QualitySettings::current().anisotropicFiltering != QualitySettings::AnisotropicFiltering::Disable;
+        l.time = Time::time();
+        return l;
+    }
+
+    // ----- Meshes -----------------------------------------------------------------------------
+
+    unsigned spriteTexture(const Sprite* s) {
+        if (!s || s->width <= 0 || s->height <= 0 ||
+            s->pixels.size() < static_cast<std::size_t>(s->width) * s->height * 4)
+            return 0;
+        auto it = spriteTextures.find(s);
+        if (it != spriteTextures.end()) return it->second;
+        unsigned t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (anisotropy > 1 && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
+        spriteTextures[s] = t;
+        return t;
+    }
+
+    struct MeshDraw {
+        const GlMeshCache::GpuMesh* gpu;
+        Matrix4 model;
+        Color tint;
+        unsigned texture;
+        bool unlit;
+        float distance;
+    };
+
+    void setLook(const Matrix4& viewProj, const GlLook& look) {
+        mesh.use();
+        glUniformMatrix4fv(mesh.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(mesh.uniform("uSunDir"), 1, glm::value_ptr(look.sunDirection));
+        glUniform3fv(mesh.uniform("uSunColor"), 1, glm::value_ptr(look.sunColor));
+        glUniform3fv(mesh.uniform("uAmbient"), 1, glm::value_ptr(look.ambient));
+        glUniform3fv(mesh.uniform("uCameraPos"), 1, glm::value_ptr(look.cameraPosition));
+        glUniform3fv(mesh.uniform("uHazeColor"), 1, glm::value_ptr(look.hazeColor));
+        glUniform2f(mesh.uniform("uHaze"), look.hazeStart, look.hazeEnd);
+        glUniform3fv(mesh.uniform("uWaterColor"), 1, glm::value_ptr(look.waterColor));
+        glUniform1i(mesh.uniform("uTex"), 0);
+        // The nearest point lights.
+        std::vector<Light*> points;
+        for (Light* l : Light::allLights())
+            if (l->type == Light::Type::Point) points.push_back(l);
+        std::sort(points.begin(), points.end(), [&](Light* a, Light* b) {
+            return glm::distance(a->transform()->position(), look.cameraPosition) <
+                   glm::distance(b->transform()->position(), look.cameraPosition);
+        });
+        float pos[kMaxPointLights * 4] = {}, col[kMaxPointLights * 4] = {};
+        int n = std::min<int>(kMaxPointLights, static_cast<int>(points.size()));
+        for (int i = 0; i < n; ++i) {
+            Vector3 p = points[i]->transform()->position();
+            pos[i * 4] = p.x, pos[i * 4 + 1] = p.y, pos[i * 4 + 2] = p.z, pos[i * 4 + 3] = std::max(0.01f, points[i]->range);
+            col[i * 4] = points[i]->color.r * points[i]->intensity;
+            col[i * 4 + 1] = points[i]->color.g * points[i]->intensity;
+            col[i * 4 + 2] = points[i]->color.b * points[i]->intensity;
+        }
+        glUniform4fv(mesh.uniform("uPointPos"), kMaxPointLights, pos);
+        glUniform4fv(mesh.uniform("uPointColor"), kMaxPointLights, col);
+        glUniform1i(mesh.uniform("uPointCount"), n);
+    }
+
+    void drawMesh(const MeshDraw& d, bool forceUnlit) {
+        glUniformMatrix4fv(mesh.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
+        glm::mat3 normal = glm::inverseTranspose(glm::mat3(d.model));
+        glUniformMatrix3fv(mesh.uniform("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform4f(mesh.uniform("uTint"), d.tint.r, d.tint.g, d.tint.b, d.tint.a);
+        glUniform1i(mesh.uniform("uUnlit"), d.unlit || forceUnlit ? 1 : 0);
+        glUniform1i(mesh.uniform("uUseTex"), d.texture ? 1 : 0);
+        if (d.texture) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, d.texture);
+        }
+        glBindVertexArray(d.gpu->vao);
+        glDrawArrays(GL_TRIANGLES, 0, d.gpu->vertexCount);
+        GlCounters::frame().add(d.gpu->vertexCount / 3);
+    }
+
+    const MeshData* meshData(const MeshRenderer& r) {
+        const MeshData* data = MeshLibrary::get(r.mesh);
+        return data ? data : MeshLibrary::get(kFallbackMesh);
+    }
+
+    // ----- Flat things ------------------------------------------------------------------------
+
+    /// The axes of a flat thing: its own, or the camera's for billboards; turned round when its
+    /// face is away from the camera so that it always reads the right way.
+    struct Axes {
+        Vector3 origin, right, up;
+    };
+
+    static Axes axesFor(const Transform* t, bool billboard, const Camera& cam) {
+        Vector3 scale = t->lossyScale();
+        Axes a{t->position(), t->right() * scale.x, t->up() * scale.y};
+        if (billboard) {
+            a.right = cam.transform()->right() * std::abs(scale.x);
+            a.up = cam.transform()->up() * std::abs(scale.y);
+        } else if (!cam.orthographic && glm::dot(a.right, cam.transform()->right()) < 0) {
+            a.right = -a.right;
+        }
+        return a;
+    }
+
+    void flatQuad(const Axes& a, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax, std::uint32_t color) {
+        Vector3 p[4] = {a.origin + a.right * min.x + a.up * min.y, a.origin + a.right * max.x + a.up * min.y,
+                        a.origin + a.right * max.x + a.up * max.y, a.origin + a.right * min.x + a.up * max.y};
+        Vector2 uv[4] = {{uvMin.x, uvMax.y}, {uvMax.x, uvMax.y}, {uvMax.x, uvMin.y}, {uvMin.x, uvMin.y}};
+        batch.quad(p, uv, color);
+    }
+
+    void drawPicture(const Axes& a, const Sprite* sprite, const Color& color, Vector2 size, Image::FillMethod fill,
+                     float amount) {
+        unsigned tex = spriteTexture(sprite);
+        batch.setTexture(tex ? tex : font.texture());
+        Vector2 uvMin = tex ? Vector2(0, 0) : font.whiteUv(), uvMax = tex ? Vector2(1, 1) : font.whiteUv();
+        std::uint32_t c = packColor(color);
+        Vector2 h = size * 0.5f;
+        amount = Mathf::clamp01(amount);
+        switch (fill) {
+        case Image::FillMethod::None:
+            flatQuad(a, -h, h, uvMin, uvMax, c);
+            break;
+        case Image::FillMethod::Horizontal:
+            if (amount > 0)
+                flatQuad(a, -h, {-h.x + size.x * amount, h.y}, uvMin, {uvMin.x + (uvMax.x - uvMin.x) * amount, uvMax.y}, c);
+            break;
+        case Image::FillMethod::Vertical:
+            if (amount > 0)
+                flatQuad(a, -h, {h.x, -h.y + size.y * amount}, {uvMin.x, uvMax.y - (uvMax.y - uvMin.y) * amount}, uvMax, c);
+            break;
+        case Image::FillMethod::Radial: {
+            // A pie clockwise from the top, as a fan of degenerate quads.
+            int segments = static_cast<int>(std::ceil(kRadialFillSegments * amount));
+            for (int i = 0; i < segments; ++i) {
+                float a0 = 2 * Mathf::PI * amount * i / segments, a1 = 2 * Mathf::PI * amount * (i + 1) / segments;
+                auto at = [&](float ang) { return Vector2(std::sin(ang) * h.x, std::cos(ang) * h.y); };
+                Vector2 q0 = at(a0), q1 = at(a1);
+                auto uvAt = [&](Vector2 q) {
+                    return Vector2(uvMin.x + (q.x / size.x + 0.5f) * (uvMax.x - uvMin.x),
+                                   uvMin.y + (0.5f - q.y / size.y) * (uvMax.y - uvMin.y));
+                };
+                Vector3 p[4] = {a.origin, a.origin + a.right * q0.x + a.up * q0.y, a.origin + a.right * q1.x + a.up * q1.y,
+                                a.origin + a.right * q1.x + a.up * q1.y};
+                Vector2 uv[4] = {uvAt({0, 0}), uvAt(q0), uvAt(q1), uvAt(q1)};
+                batch.quad(p, uv, c);
+            }
+            break;
+        }
+        }
+    }
+
+    void drawText(const Text& t, const Axes& a) {
+        if (!font.hasGlyphs() || t.text.empty()) return;
+        batch.setTexture(font.texture());
+        // Lines of coloured runs.
+        struct Piece {
+            std::vector<std::uint32_t> codes;
+            std::uint32_t color;
+        };
+        std::vector<std::vector<Piece>> lines(1);
+        for (const TextRun& run : parseColorMarkup(t.text, t.color)) {
+            std::uint32_t color = packColor(run.color);
+            std::vector<std::uint32_t> codes = decodeUtf8(run.text);
+            Piece piece{{}, color};
+            for (std::uint32_t cp : codes) {
+                if (cp == '\n') {
+                    lines.back().push_back(piece);
+                    piece.codes.clear();
+                    lines.emplace_back();
+                } else {
+                    piece.codes.push_back(cp);
+                }
+            }
+            lines.back().push_back(piece);
+        }
+        const float scale = t.fontSize / font.lineHeight();
+        const float total = font.lineHeight() * static_cast<float>(lines.size());
+        for (std::size_t li = 0; li < lines.size(); ++li) {
+            float width = 0;
+            for (const Piece& p : lines[li])
+                for (std::uint32_t cp : p.codes)
+                    if (const GlFont::Glyph* g = font.glyph(cp)) width += g->advance;
+            float pen = t.alignment == Text::Alignment::Left ? 0 : t.alignment == Text::Alignment::Center ? -width / 2 : -width;
+            float baseline = font.ascent() + font.lineHeight() * static_cast<float>(li);
+            for (const Piece& p : lines[li]) {
+                for (std::uint32_t cp : p.codes) {
+                    const GlFont::Glyph* g = font.glyph(cp);
+                    if (!g) continue;
+                    if (g->x1 > g->x0) {
+                        Vector2 min((pen + g->x0) * scale, (total / 2 - (baseline + g->y1)) * scale);
+                        Vector2 max((pen + g->x1) * scale, (total / 2 - (baseline + g->y0)) * scale);
+                        flatQuad(a, min, max, {g->u0, g->v0}, {g->u1, g->v1}, p.color);
+                    }
+                    pen += g->advance;
+                }
+            }
+        }
+    }
+
+    void drawParticles(ParticleSystem& s, const Camera& cam, const GlLook& look, float dt) {
+        const auto& live = particles.update(s, dt);
+        if (live.empty() && s.particles().empty()) return;
+        batch.setTexture(font.texture());
+        Vector3 right = cam.transform()->right(), up = cam.transform()->up();
+        const GlFont::UvRect& disc = font.discUv();
+        Vector2 uv[4] = {{disc.min.x, disc.max.y}, {disc.max.x, disc.max.y}, {disc.max.x, disc.min.y}, {disc.min.x, disc.min.y}};
+        auto emit = [&](const Vector3& pos, float size, Color color) {
+            float d = glm::distance(pos, look.cameraPosition);
+            float haze = Mathf::clamp01((d - look.hazeStart) / std::max(1.0f, look.hazeEnd - look.hazeStart));
+            if (haze >= 1) return;
+            color = mixColor(color, look.hazeColor, haze);
+            Vector3 r = right * (size * 0.5f), u = up * (size * 0.5f);
+            Vector3 p[4] = {pos - r - u, pos + r - u, pos + r + u, pos - r + u};
+            batch.quad(p, uv, packColor(color));
+        };
+        for (const GlParticles::Live& p : live) {
+            float life = p.age / p.lifetime;
+            float fade = life > 0.7f ? (1 - life) / 0.3f : 1.0f;
+            emit(p.position, std::abs(p.size), scaleAlpha(p.color, fade));
+        }
+        for (const ParticleSystem::Particle& p : s.particles()) emit(p.position, std::abs(p.size), p.color);
+    }
+
+    void drawLines(const LineRenderer& l, const Camera& cam) {
+        if (l.positions.size() < 2) return;
+        batch.setTexture(font.texture());
+        Vector2 w = font.whiteUv();
+        Vector2 uv[4] = {w, w, w, w};
+        Vector3 eye = cam.transform()->position();
+        const Transform* t = l.transform();
+        std::size_t n = l.positions.size();
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            Vector3 a = l.useWorldSpace ? l.positions[i] : t->transformPoint(l.positions[i]);
+            Vector3 b = l.useWorldSpace ? l.positions[i + 1] : t->transformPoint(l.positions[i + 1]);
+            float fa = static_cast<float>(i) / (n - 1), fb = static_cast<float>(i + 1) / (n - 1);
+            Vector3 dir = b - a;
+            Vector3 side = glm::cross(dir, eye - (a + b) * 0.5f);
+            if (glm::dot(side, side) < 1e-12f) continue;
+            side = glm::normalize(side);
+            float wa = Mathf::lerp(l.startWidth, l.endWidth, fa) * 0.5f, wb = Mathf::lerp(l.startWidth, l.endWidth, fb) * 0.5f;
+            auto colorAt = [&](float f) {
+                return packColor(Color(Mathf::lerp(l.startColor.r, l.endColor.r, f), Mathf::lerp(l.startColor.g, l.endColor.g, f),
+                                       Mathf::lerp(l.startColor.b, l.endColor.b, f), Mathf::lerp(l.startColor.a, l.endColor.a, f)));
+            };
+            std::uint32_t ca = colorAt(fa), cb = colorAt(fb);
+            Vector3 p[4] = {a - side * wa, a + side * wa, b + side * wb, b - side * wb};
+            batch.quad(p, uv, {ca, ca, cb, cb});
+        }
+    }
+
+    // ----- One camera ---------------------------------------------------------------------------
+
+    static bool sees(const Camera& cam, int layer) { return (cam.cullingMask >> layer) & 1; }
+
+    void drawFlat(const Found& f, const Camera& cam, const GlLook& look, float dt) {
+        switch (f.kind) {
+        case Kind::Text: {
+            auto* t = static_cast<Text*>(f.component);
+            drawText(*t, axesFor(t->transform(), t->billboard, cam));
+            break;
+        }
+        case Kind::Image: {
+            auto* i = static_cast<Image*>(f.component);
+            drawPicture(axesFor(i->transform(), i->billboard, cam), i->sprite, i->color, i->size, i->fillMethod, i->fillAmount);
+            break;
+        }
+        case Kind::Sprite: {
+            auto* s = static_cast<SpriteRenderer*>(f.component);
+            drawPicture(axesFor(s->transform(), s->billboard, cam), s->sprite, s->color, s->size, Image::FillMethod::None, 1);
+            break;
+        }
+        case Kind::Particles:
+            drawParticles(*static_cast<ParticleSystem*>(f.component), cam, look, dt);
+            break;
+        case Kind::Lines:
+            drawLines(*static_cast<LineRenderer*>(f.component), cam);
+            break;
+        default:
+            break;
+        }
+    }
+
+    static int sortingOrderOf(const Found& f) {
+        if (f.kind == Kind::Image) return static_cast<Image*>(f.component)->sortingOrder;
+        if (f.kind == Kind::Sprite) return static_cast<SpriteRenderer*>(f.component)->sortingOrder;
+        return 0;
+    }
+
+    void drawCamera(Camera& cam, float dt, bool& particlesMoved) {
+        const int width = std::max(1, Screen::width()), height = std::max(1, Screen::height());
+        glViewport(0, 0, width, height);
+        const bool withEnvironment = !cam.orthographic && !cam.clearDepthOnly;
+        glDepthMask(GL_TRUE);
+        if (cam.clearDepthOnly) {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        } else {
+            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        const Matrix4 viewProj = cam.projectionMatrix() * cam.viewMatrix();
+        const Frustum frustum(viewProj);
+        const GlLook look = lookFor(cam);
+        const Vector3 eye = look.cameraPosition;
+
+        // Sort what this camera sees: opaque meshes front to back, the rest back to front (world)
+        // or in sorting and hierarchy order (orthographic interface).
+        std::vector<MeshDraw> opaque, blended;
+        std::vector<std::pair<const Found*, float>> flats;
+        std::vector<GlEnvironment::Shallow> shallows;
+        std::vector<MeshDraw> islands;
+        for (const Found& f : found) {
+            if (!sees(cam, f.layer)) continue;
+            if (f.kind == Kind::Mesh) {
+                auto* r = static_cast<MeshRenderer*>(f.component);
+                const MeshData* data = meshData(*r);
+                if (!data) continue;
+                const GlMeshCache::GpuMesh& gpu = meshes.get(*data);
+                if (!gpu.vao) continue;
+                Matrix4 model = r->transform()->localToWorldMatrix();
+                Vector3 scale = r->transform()->lossyScale();
+                float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+                Vector3 center = Vector3(model * Vector4(gpu.center, 1.0f));
+                if (!frustum.visible(center, gpu.radius * maxScale)) continue;
+                MeshDraw d{&gpu, model, r->material.color, spriteTexture(r->material.texture), r->material.unlit,
+                           glm::distance(center, eye)};
+                bool transparent = r->material.transparent || r->material.color.a < 1;
+                (transparent ? blended : opaque).push_back(d);
+            } else if (f.kind == Kind::Terrain) {
+                if (!withEnvironment) continue;
+                auto* t = static_cast<TerrainCollider*>(f.component);
+                const GlMeshCache::GpuMesh* gpu = meshes.terrain(*t);
+                if (!gpu) continue;
+                Matrix4 model = glm::translate(Matrix4(1.0f), t->transform()->position()) *
+                                glm::mat4_cast(t->transform()->rotation());
+                Vector3 center = Vector3(model * Vector4(gpu->center, 1.0f));
+                shallows.push_back({Vector2(center.x, center.z), gpu->radius * 0.6f});
+                if (!frustum.visible(center, gpu->radius)) continue;
+                islands.push_back({gpu, model, Color::white(), 0, false, glm::distance(center, eye)});
+            } else {
+                Vector3 p = f.component->transform()->position();
+                flats.emplace_back(&f, cam.orthographic ? 0.0f : glm::distance(p, eye));
+            }
+        }
+
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        if (cam.orthographic) glDisable(GL_DEPTH_TEST);
+        else glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        setLook(viewProj, look);
+        std::sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
+        for (const MeshDraw& d : opaque) drawMesh(d, cam.orthographic);
+        for (const MeshDraw& d : islands) drawMesh(d, false);
+        if (withEnvironment) {
+            environment.drawSea(viewProj, look, cam.farClipPlane * kSeaShare, shallows);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            environment.drawSky(viewProj, look);
+            glDepthFunc(GL_LESS);
+        }
+
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        if (!blended.empty()) {
+            setLook(viewProj, look);
+            std::sort(blended.begin(), blended.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
+            for (const MeshDraw& d : blended) drawMesh(d, cam.orthographic);
+        }
+        glBindVertexArray(0);
+        if (cam.orthographic) {
+            std::stable_sort(flats.begin(), flats.end(), [](const auto& a, const auto& b) {
+                return sortingOrderOf(*a.first) < sortingOrderOf(*b.first);
+            });
+        } else {
+            // Back to front in half-metre steps; equal steps keep sorting and hierarchy order, so a
+            // bar's fill stays over its background.
+            std::stable_sort(flats.begin(), flats.end(), [](const auto& a, const auto& b) {
+                int da = static_cast<int>(a.second * 2), db = static_cast<int>(b.second * 2);
+                if (da != db) return da > db;
+                return sortingOrderOf(*a.first) < sortingOrderOf(*b.first);
+            });
+        }
+        batch.begin(viewProj, font.texture());
+        for (const auto& [f, distance] : flats) {
+            // Particles move once per frame, even when two cameras see them.
+            float step = f->kind == Kind::Particles && particlesMoved ? 0.0f : dt;
+            drawFlat(*f, cam, look, step);
+        }
+        batch.flush();
+        for (const auto& [f, distance] : flats)
+            if (f->kind == Kind::Particles) particlesMoved = true;
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+    }
+};
+
+GlRenderer::GlRenderer() : _impl(std::make_unique<Impl>()) {}
+GlRenderer::~GlRenderer() = default;
+
+bool GlRenderer::init(std::string& error) {
+    Impl& m = *_impl;
+    switch (QualitySettings::current().anisotropicFiltering) {
+    case QualitySettings::AnisotropicFiltering::Disable: m.anisotropy = 1; break;
+    case QualitySettings::AnisotropicFiltering::Enable: m.anisotropy = 4; break;
+    case QualitySettings::AnisotropicFiltering::ForceEnable: m.anisotropy = 16; break;
+    }
+    if (!m.mesh.build("mesh", kMeshVertex, kMeshFragment, error)) return false;
+    if (!m.batch.init(error)) return false;
+    if (!m.environment.init(error)) return false;
+    m.font.load(kFontPath, m.anisotropy);
+    if (!m.gui.init(kFontPath, error)) return false;
+    return true;
+}
+
+void GlRenderer::render(World& world) {
+    Impl& m = *_impl;
+    GlCounters::frame() = GlCounters{};
+    m.gather(world);
+    std::vector<Camera*> cameras = Camera::allCameras();
+    if (cameras.empty()) {
+        glViewport(0, 0, std::max(1, Screen::width()), std::max(1, Screen::height()));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (QualitySettings::current().antiAliasing > 0 && epoxy_is_desktop_gl()) glEnable(GL_MULTISAMPLE);
+    bool particlesMoved = false;
+    float dt = Time::deltaTime();
+    for (Camera* cam : cameras) m.drawCamera(*cam, dt, particlesMoved);
+    m.meshes.dropUnusedTerrains();
+    m.particles.dropUnused();
+    RenderStats& stats = RenderStats::lastFrame();
+    stats.drawCalls = GlCounters::frame().drawCalls;
+    stats.triangles = GlCounters::frame().triangles;
+}
+
+void GlRenderer::drawGui() {
+    Impl& m = *_impl;
+    auto now = std::chrono::steady_clock::now();
+    double ms = std::chrono::duration<double, std::milli>(now - m.lastGui).count();
+    m.lastGui = now;
+    m.smoothedFrameMs = m.smoothedFrameMs <= 0 ? ms : m.smoothedFrameMs * 0.9 + ms * 0.1;
+    std::string overlay;
+#ifdef IRONWAKE_DEVELOPMENT
+    if (Input::getKeyDown(kOverlayKey)) m.showOverlay = !m.showOverlay;
+    if (m.showOverlay) {
+        char line[160];
+        const RenderStats& s = RenderStats::lastFrame();
+        std::snprintf(line, sizeof line, "%.1f fps  %.1f ms  %ld draws  %ld triangles", 1000.0 / std::max(0.01, m.smoothedFrameMs),
+                      m.smoothedFrameMs, s.drawCalls, s.triangles);
+        overlay = line;
+    }
+#endif
+    long drawsBefore = GlCounters::frame().drawCalls, trianglesBefore = GlCounters::frame().triangles;
+    m.gui.draw(std::max(1, Screen::width()), std::max(1, Screen::height()), static_cast<float>(ms / 1000.0), overlay);
+    RenderStats& stats = RenderStats::lastFrame();
+    stats.drawCalls += GlCounters::frame().drawCalls - drawsBefore;
+    stats.triangles += GlCounters::frame().triangles - trianglesBefore;
+}
+
+void GlRenderer::finish() { glFinish(); }
+
+bool GlRenderer::saveScreenshot(const std::string& pngPath) {
+    const int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL rows start at the bottom; PNG rows at the top. The alpha channel is dropped.
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k)
+                rgb[(static_cast<std::size_t>(y) * w + x) * 3 + k] = rgba[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4 + k];
+    if (!stbi_write_png(pngPath.c_str(), w, h, 3, rgb.data(), w * 3)) {
+        Debug::log("screenshot: cannot write " + pngPath);
+        return false;
+    }
+    return true;
+}
+
+} // namespace iw

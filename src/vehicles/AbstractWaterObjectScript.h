@@ -1,0 +1,84 @@
+#pragma once
+// The base of everything that moves in the water (vehicles and torpedoes): health, the behaviour
+// that drives the object, cached transform and rigid body, and the visual and audio parts.
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/fields.h"
+#include "platform/math.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+namespace iw {
+
+class AbstractBehaviourScript;
+class Rigidbody;
+
+class AbstractWaterObjectScript : public Component {
+public:
+    /// The propeller bubbles and animations, the floating label with its health bar and flag, the
+    /// engine sound and the explosion of a neutral ship; all set in the template.
+    struct Effects {
+        std::vector<Ref<ParticleSystem>> bubbles;
+        /// Wake trail point (not read).
+        Ref<Transform> backTrail;
+        std::vector<Ref<Animator>> helixes;
+        Ref<GameObject> teamLable;
+        Ref<Slider> slider;
+        Ref<Image> sliderFill;
+        Ref<Image> teamLabelFlag;
+        /// The first bubble emitter's particle limit, taken when the vehicle is created.
+        int maxBubbleCount = 0;
+        Ref<AudioSource> engineSound;
+        Ref<GameObject> explosion;
+
+        void visitFields(FieldVisitor& v);
+        /// Remembers the first bubble emitter's particle limit.
+        void prepareEffects();
+        /// Ties the bubbles and propellers to the engine order: bubble size follows it, propellers
+        /// spin at |4 × speed| astern and |1.7 × speed| ahead.
+        void setMotionEffects(float speed);
+
+        static constexpr float asternSpinFactor = 4.0f;
+        static constexpr float aheadSpinFactor = 1.7f;
+    };
+
+    /// Hit points; the object is destroyed at 0 or below, and the health bar shows health / 100.
+    float health = fullHealth;
+    /// The behaviour driving this object; null until one is created.
+    Ref<AbstractBehaviourScript> behaviourScript;
+    Effects effects;
+
+    static constexpr float fullHealth = 100.0f;
+
+    void visitFields(FieldVisitor& v) override;
+
+    /// When created (content fields bound): caches the transform and rigid body and prepares the
+    /// effects. Subclasses call this first.
+    void awake() override;
+
+    Vector3 forward() const;
+    Vector3 right() const;
+    Vector3 up() const;
+    Vector3 position() const;
+    Quaternion rotation() const;
+    /// The magnitude of the rigid body's velocity (0 without one).
+    float velocity() const;
+    float angularDrag() const;
+    void setAngularDrag(float value);
+
+    bool isEnemy() const;
+    bool isFriend() const;
+    bool isPlayer() const;
+
+    /// The rigid body cached when the component was created (null when there is none).
+    Rigidbody* rigidbody() const { return _rigidbody.get(); }
+    Transform* cachedTransform() const { return _transform.get(); }
+
+protected:
+    Ref<Transform> _transform;
+    Ref<Rigidbody> _rigidbody;
+};
+
+} // namespace iw

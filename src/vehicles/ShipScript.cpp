@@ -1,0 +1,135 @@
+#include "vehicles/ShipScript.h"
+
+#include <cmath>
+
+#include "data/GameSettings.h"
+#include "data/PlayerModel.h"
+#include "data/Registry.h"
+#include "game/GameManager.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "services/NativeController.h"
+
+namespace iw {
+
+void ShipScript::awake() {
+    WaterVehicleScript::awake();
+    if (GameManager::instance().gameType == GameManager::GameType::FREE)
+        invokeRepeating("checkPosition", checkPositionDelay, checkPositionRate);
+    startCoroutine(setLabel());
+}
+
+void ShipScript::update() {
+    WaterVehicleScript::update();
+    // Online, the mirror of another player's ship follows its owner's stream here (online play).
+}
+
+Routine ShipScript::setLabel() {
+    co_await endOfFrame();
+    GameObject* label = effects.teamLable.get();
+    if (!label) co_return;
+    label->setActive(true);
+    Text* text = label->getComponentInChildren<Text>(true);
+    if (GameManager::isOnline()) {
+        // The owner's nickname and flag come with online play; until then the template's text stays.
+        co_return;
+    }
+    if (compareTag("Player")) label->setActive(false);
+    if (Image* flag = effects.teamLabelFlag.get()) flag->color = Color::clear();
+    if (text) {
+        Vector3 p = text->transform()->localPosition();
+        text->transform()->setLocalPosition(Vector3(0.0f, 0.0f, p.z));
+    }
+    if (compareTag("Friend")) {
+        if (text) {
+            text->text = "TEAM";
+            text->color = Color::green();
+        }
+        if (Image* fill = effects.sliderFill.get()) fill->color = Color::green();
+    } else if (text) {
+        text->text = "ENEMY";
+        text->color = Color::red();
+    }
+}
+
+void ShipScript::checkPosition() {
+    if (compareTag("Neutral") || compareTag("Player")) return;
+    if (Vectors::distance(Registry::playerCurrentPosition, position()) >
+        GameSettings::bornPositionMaxFreezeDistance)
+        destrotSelf(0.0f, false);
+}
+
+void ShipScript::faceLabelToCamera() {
+    GameObject* label = effects.teamLable.get();
+    Camera* camera = Camera::main();
+    if (label && camera) label->transform()->lookAt(camera->transform()->position());
+}
+
+void ShipScript::fixedUpdate() {
+    WaterVehicleScript::fixedUpdate();
+    faceLabelToCamera();
+    Rigidbody* body = rigidbody();
+    if (!body) return;
+    Vector3 force = Vec3::zero;
+    Vector3 torque = Vec3::zero;
+    if (health <= 0.0f || dead)
+        sink(force);
+    else
+        keepAfloat(force, torque);
+    force += sideForce();
+    body->addForce(force, ForceMode::Force);
+    body->addTorque(torque, ForceMode::Force);
+}
+
+void ShipScript::sink(Vector3& force) {
+    Rigidbody& body = *rigidbody();
+    const Vector3 gravity = Physics::gravity();
+    const Vector3 bow = position() + sinkingBowDistance * forward();
+    body.addForceAtPosition(gravity * body.mass() * sinkingBowForceFactor, bow, ForceMode::Force);
+    const float support = bow.y > deepBowHeight ? 1.0f : deepBowSupport;
+    force += -gravity * body.mass() * support;
+    seaVehicleParams.engine = 0.0f;
+    if (!dead) dieOnce();
+}
+
+void ShipScript::dieOnce() {
+    dead = true;
+    destrotSelf(destructionDelay, true);
+    if (compareTag("Enemy")) creditKill();
+    if (compareTag("Neutral"))
+        if (GameObject* explosion = effects.explosion.get()) explosion->setActive(true);
+    weapons.disableWeapons();
+}
+
+void ShipScript::creditKill() {
+    WaterVehicleScript* player = GameManager::instance().currentVehicleScript.get();
+    const int playerViewId = player ? player->viewId() : 0;
+    Debug::log("Destroyed By: " + std::to_string(destroyedByViewId) +
+               " Player: " + std::to_string(playerViewId));
+    if (!player || destroyedByViewId != playerViewId) return;
+    // The coins display of the battle HUD credits seaVehicleParams.reward here once it exists;
+    // while there is none the coins are skipped and the other steps still happen.
+    PlayerModel::instance().increaseShips(1);
+    GameManager::instance().destroyedEnemyCount += 1;
+    NativeController::trackEvent("hit_destroy");
+}
+
+void ShipScript::keepAfloat(Vector3& force, Vector3& torque) {
+    Rigidbody& body = *rigidbody();
+    const Vector3 gravity = Physics::gravity();
+    const float h = centerOfMassHeight();
+    if (h < 0.0f) force += -gravity * body.mass() * Mathf::clamp(1.0f - h, 1.0f, maxBuoyancyFactor);
+    force += forward() * seaVehicleParams.engine * currentThrust;
+    torque += getStabilizatorTorque(stabilizerMultiplier);
+    torque += up() * currentRoll * seaVehicleParams.turnValue;
+}
+
+Vector3 ShipScript::sideForce() const {
+    const Vector3 drift = horisontalVelocity();
+    const float c = std::cos(Vectors::angle(drift, right()) * Mathf::Deg2Rad);
+    if (std::fabs(c) < minSideForceCosine || horizontalSpeed() <= minSideForceSpeed) return Vec3::zero;
+    return -right() * c * rigidbody()->mass() * sideForceFactor;
+}
+
+} // namespace iw

@@ -1,0 +1,23 @@
+#include "vehicles/register_vehicles_types.h"
+
+#include "platform/engine.h"
+#include "vehicles/AbstractWaterObjectScript.h"
+#include "vehicles/ShipScript.h"
+#include "vehicles/SubmarineScript.h"
+#include "vehicles/VehicleStats.h"
+#include "vehicles/WaterVehicleScript.h"
+
+namespace iw {
+
+void registerVehiclesTypes() {
+    ComponentRegistry::add<AbstractWaterObjectScript>("AbstractWaterObjectScript");
+    ComponentRegistry::add<WaterVehicleScript, AbstractWaterObjectScript>("WaterVehicleScript")
+        .method("doDestroy", &WaterVehicleScript::doDestroy);
+    ComponentRegistry::add<ShipScript, WaterVehicleScript>("ShipScript")
+        .method("checkPosition", &ShipScript::checkPosition)
+        .routine("setLabel", &ShipScript::setLabel);
+    ComponentRegistry::add<SubmarineScript, WaterVehicleScript>("SubmarineScript");
+    ComponentRegistry::add<VehicleStats>("VehicleStats");
+}
+
+} // namespace iw

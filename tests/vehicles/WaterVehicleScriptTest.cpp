@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "data/Vehicles.h"
+#include "platform/ui.h"
+#include "vehicles/VehicleWorld.h"
+
+namespace iw::test {
+namespace {
+
+using BT = WaterVehicleScript::BehaviourType;
+using GT = GameManager::GameType;
+
+// ----- Hits ---------------------------------------------------------------------------------
+
+struct HitCase {
+    BT type;
+    float healthAfter;
+};
+
+class HitTest : public ::testing::TestWithParam<HitCase> {};
+
+TEST_P(HitTest, PlayerTakes35PercentAndOnlineOpponentKeepsHealthButIsStillPushed) {
+    VehicleWorld w;
+    auto* v = w.vehicle("Enemy", Vector3(0, 5, 0));
+    v->behaviourType = GetParam().type;
+    v->effects.slider = v->gameObject()->addComponent<Slider>();
+    v->explosionDamage(10.0f, Vector3(0, 5, -10), 1.0f, 0, 0);
+    EXPECT_NEAR(v->health, GetParam().healthAfter, 1e-4);
+    EXPECT_NEAR(v->effects.slider->value(), GetParam().healthAfter / 100.0f, 1e-4);
+    EXPECT_EQ(w.analytics.count("hit_damage"), 1);
+    w.physicsStep();
+    EXPECT_GT(v->rigidbody()->velocity().z, 0.05f) << "pushed away from the explosion";
+}
+
+INSTANTIATE_TEST_SUITE_P(ByBehaviourType, HitTest,
+                         ::testing::Values(HitCase{BT::Human, 96.5f}, HitCase{BT::Random, 90.0f},
+                                           HitCase{BT::Online, 100.0f}));
+
+TEST(WaterVehicleScript, KillCreditIsSetOnceByTheLethalHitOnly) {
+    VehicleWorld w;
+    auto* credited = w.vehicle("Enemy", Vector3(0, 5, 0));
+    credited->behaviourType = BT::Random;
+    credited->health = 5.0f;
+    credited->explosionDamage(8.0f, Vector3(0, 5, -5), 1.0f, 0, 7);
+    EXPECT_FLOAT_EQ(credited->health, -3.0f);
+    EXPECT_EQ(credited->destroyedByViewId, 7);
+    credited->explosionDamage(8.0f, Vector3(0, 5, -5), 1.0f, 0, 9);
+    EXPECT_EQ(credited->destroyedByViewId, 7);
+    EXPECT_FLOAT_EQ(credited->health, -3.0f) << "a dead vehicle ignores hits";
+    EXPECT_EQ(w.analytics.count("hit_damage"), 1);
+
+    auto* anonymous = w.vehicle("Enemy", Vector3(50, 5, 0));
+    anonymous->behaviourType = BT::Random;
+    anonymous->health = 5.0f;
+    anonymous->explosionDamage(8.0f, Vector3(50, 5, -5), 1.0f, 0, 0);
+    anonymous->explosionDamage(8.0f, Vector3(50, 5, -5), 1.0f, 0, 9);
+    EXPECT_EQ(anonymous->destroyedByViewId, 0);
+}
+
+// ----- Depth predicates ---------------------------------------------------------------------
+
+struct DepthCase {
+    float height;
+    bool onTheWater, notDeep, deep, veryDeep, invisible;
+};
+
+class DepthTest : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(DepthTest, PredicatesUseTheCenterOfMassPointWithStrictBounds) {
+    VehicleWorld w;
+    auto* v = w.vehicle("Enemy", Vector3(0, 0, 0));
+    // The point sits 1 below the origin: the tests must use it, not the origin.
+    v->points.centerOfMass->setLocalPosition(Vector3(0, -1, 0));
+    v->transform()->setPosition(Vector3(0, GetParam().height + 1.0f, 0));
+    const DepthCase& c = GetParam();
+    EXPECT_EQ(v->isOnTheWater(), c.onTheWater);
+    EXPECT_EQ(v->isNotDeepInTheWater(), c.notDeep);
+    EXPECT_EQ(v->isDeepInTheWater(), c.deep);
+    EXPECT_EQ(v->isVeryDeepInTheWater(), c.veryDeep);
+    EXPECT_EQ(v->isInvisibleDeepInTheWater(), c.invisible);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, DepthTest,
+                         ::testing::Values(DepthCase{0.5f, true, true, false, false, false},
+                                           DepthCase{0.0f, false, true, false, false, false},
+                                           DepthCase{-2.0f, false, false, false, false, false},
+                                           DepthCase{-2.5f, false, false, true, false, false},
+                                           DepthCase{-10.0f, false, false, true, false, false},
+                                           DepthCase{-10.5f, false, false, true, true, false},
+                                           DepthCase{-60.0f, false, false, true, true, false},
+                                           DepthCase{-60.5f, false, false, true, true, true}));
+
+// ----- Smoothing and freezing ---------------------------------------------------------------
+
+TEST(WaterVehicleScript, ReleasedHelmReturnsTwentyTimesFasterThanItIsApplied) {
+    struct Case {
+        float order;
+        float expectedRoll;
+    };
+    // One frame of 0.02 s at the default rate 0.1: factor 0.002, or 0.04 for a released helm.
+    for (Case c :
+         {Case{0.0f, 0.96f}, Case{0.01f, 1.0f - 0.99f * 0.002f}, Case{-1.0f, 1.0f - 2.0f * 0.002f}}) {
+        VehicleWorld w;
+        auto* v = w.vehicle("Enemy", Vector3(0, 5, 0));
+        VehicleWorld::drive(*v, 1.0f, c.order, 1.0f);
+        v->currentRoll = 1.0f;
+        w.physicsStep();
+        EXPECT_NEAR(v->currentRoll, c.expectedRoll, 1e-5) << "roll order " << c.order;
+        EXPECT_NEAR(v->currentThrust, 0.002f, 1e-6);
+        EXPECT_NEAR(v->currentPitch, 0.002f, 1e-6);
+    }
+}
+
+TEST(WaterVehicleScript, WithoutBehaviourTheSmoothedOrdersStay) {
+    VehicleWorld w;
+    auto* v = w.vehicle("Enemy", Vector3(0, 5, 0));
+    v->currentThrust = 0.5f;
+    w.frame(3);
+    EXPECT_EQ(v->behaviourScript.get(), nullptr);
+    EXPECT_FLOAT_EQ(v->currentThrust, 0.5f);
+}
+
+struct FreezeCase {
+    GT game;
+    const char* tag;
+    float distance;
+    float health;
+    bool frozen;
+};
+
+class FreezeTest : public ::testing::TestWithParam<FreezeCase> {};
+
+TEST_P(FreezeTest, FarComputerVehiclesInFreeRoamingAndDeadOnesStopTheirEngines) {
+    const FreezeCase& c = GetParam();
+    VehicleWorld w(c.game);
+    Registry::playerCurrentPosition = Vector3(0, 0, 0);
+    auto* v = w.vehicle("Enemy", Vector3(c.distance, 0, 0), c.tag);
+    v->health = c.health;
+    auto* b = VehicleWorld::drive(*v, 1.0f);
+    w.frame();
+    EXPECT_FLOAT_EQ(b->thrust, c.frozen ? 0.0f : 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FreezeTest,
+                         ::testing::Values(FreezeCase{GT::FREE, "Enemy", 951, 100, true},
+                                           FreezeCase{GT::FREE, "Friend", 951, 100, true},
+                                           FreezeCase{GT::FREE, "Neutral", 951, 100, false},
+                                           FreezeCase{GT::FREE, "Enemy", 949, 100, false},
+                                           FreezeCase{GT::BATTLE, "Enemy", 5000, 100, false},
+                                           FreezeCase{GT::BATTLE, "Enemy", 10, 0, true}));
+
+// ----- Difficulty and the player's upgrades -------------------------------------------------
+
+struct DifficultyCase {
+    GT game;
+    GameManager::Difficulty difficulty;
+    const char* side;
+    float interval;
+    float damage;
+};
+
+class DifficultyTest : public ::testing::TestWithParam<DifficultyCase> {};
+
+TEST_P(DifficultyTest, OnlyEnemiesInBattlesAreScaled) {
+    const DifficultyCase& c = GetParam();
+    VehicleWorld w(c.game);
+    GameManager::instance().setDifficulty(c.difficulty);
+    GameObject* object = w.hull(c.side, Vector3(0, 5, 0));
+    object->setActive(false);
+    auto* v = object->addComponent<WaterVehicleScript>();
+    v->behaviourType = VehicleWorld::noBehaviour;
+    v->weapons.gunLoadingInterval = 1.6f;
+    v->weapons.gunDamage = 10.0f;
+    v->weapons.gunShootingError = 0.004f;
+    object->setActive(true);
+    EXPECT_NEAR(v->weapons.gunLoadingInterval, c.interval, 1e-5);
+    EXPECT_NEAR(v->weapons.gunDamage, c.damage, 1e-4);
+    EXPECT_FLOAT_EQ(v->weapons.gunShootingError, 0.004f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DifficultyTest,
+    ::testing::Values(DifficultyCase{GT::BATTLE, GameManager::Difficulty::HARD, "Enemy", 1.0f, 16.0f},
+                      DifficultyCase{GT::BATTLE, GameManager::Difficulty::EASY, "Enemy", 1.6f / 0.6f, 6.0f},
+                      DifficultyCase{GT::BATTLE, GameManager::Difficulty::MEDIUM, "Enemy", 1.6f / 1.1f,
+                                     11.0f},
+                      DifficultyCase{GT::BATTLE, GameManager::Difficulty::HARD, "Friend", 1.6f, 10.0f},
+                      DifficultyCase{GT::FREE, GameManager::Difficulty::HARD, "Enemy", 1.6f, 10.0f}));
+
+TEST(WaterVehicleScript, PlayersEngineAndControlsUpgradesScaleOnlyTheHumanVehicle) {
+    VehicleWorld w;
+    Vehicle* model = GameManager::instance().getCurrentVehicleModel();
+    ASSERT_NE(model, nullptr);
+    model->engine.setValue(50.0f);
+    model->controls.setValue(50.0f);
+    auto* player = w.vehicle("Player", Vector3(0, 5, 0));
+    player->behaviourType = BT::Human;
+    auto* computer = w.vehicle("Enemy", Vector3(50, 5, 0));
+    for (auto* v : {player, computer}) {
+        v->seaVehicleParams.engine = 1000.0f;
+        v->seaVehicleParams.turnValue = 10.0f;
+    }
+    w.frame();
+    EXPECT_FLOAT_EQ(player->seaVehicleParams.engine, 1250.0f);
+    EXPECT_FLOAT_EQ(player->seaVehicleParams.turnValue, 11.0f);
+    EXPECT_FLOAT_EQ(player->seaVehicleParams.enemyFindRadius, 950.0f);
+    EXPECT_FLOAT_EQ(computer->seaVehicleParams.engine, 1000.0f);
+    EXPECT_FLOAT_EQ(computer->seaVehicleParams.turnValue, 10.0f);
+    EXPECT_FLOAT_EQ(computer->seaVehicleParams.enemyFindRadius, 500.0f);
+}
+
+// ----- Stabiliser and waves -----------------------------------------------------------------
+
+TEST(WaterVehicleScript, StabiliserRightsRollOnlyBeyondOneDegree) {
+    VehicleWorld w;
+    auto* v = w.vehicle("Enemy", Vector3(0, 0, 0));
+    for (float heel : {1.0f, 359.0f}) {
+        v->transform()->setRotation(Rotations::euler(0, 0, heel));
+        EXPECT_NEAR(Vectors::magnitude(v->getStabilizatorTorque(100)), 0.0f, 1e-3) << heel;
+    }
+    v->transform()->setRotation(Rotations::euler(0, 0, 1.5f));
+    const Vector3 t = v->getStabilizatorTorque(100);
+    const float expected = -10.0f * VehicleWorld::mass * std::sin(1.5f * Mathf::Deg2Rad);
+    EXPECT_NEAR(glm::dot(t, v->forward()), expected, 1e-2);
+}
+
+TEST(WaterVehicleScript, StabiliserTrimIsFiveTimesStrongerNearTheSurface) {
+    VehicleWorld w;
+    auto* v = w.vehicle("Enemy", Vector3(0, 0, 0));
+    v->transform()->setRotation(Rotations::euler(10, 0, 0)); // bow down
+    const float fy = v->forward().y;
+    ASSERT_LT(fy, 0.0f);
+    EXPECT_NEAR(glm::dot(v->getStabilizatorTorque(100), v->right()), VehicleWorld::mass * 500.0f * fy, 1.0f);
+    v->transform()->setPosition(Vector3(0, -5, 0));
+    EXPECT_NEAR(glm::dot(v->getStabilizatorTorque(100), v->right()), VehicleWorld::mass * 100.0f * fy, 1.0f);
+}
+
+TEST(WaterVehicleScript, NoWaveRockingBelowTwoUnitsDeep) {
+    VehicleWorld w;
+    auto* v = w.vehicle("Enemy", Vector3(0, -2, 0));
+    bool rocked = false;
+    for (int i = 0; i < 200; ++i)
+        rocked = rocked || Vectors::magnitude(v->getWaveInfluenceTorque()) > 0.0f;
+    EXPECT_FALSE(rocked);
+    v->transform()->setPosition(Vector3(0, -1.9f, 0));
+    for (int i = 0; i < 200 && !rocked; ++i)
+        rocked = Vectors::magnitude(v->getWaveInfluenceTorque()) > 0.0f;
+    EXPECT_TRUE(rocked);
+    EXPECT_EQ(v->getWaveInfluenceForce(), Vec3::zero);
+}
+
+// ----- Motion properties --------------------------------------------------------------------
+
+TEST(WaterVehicleScript, SpeedIsNegativeAstern) {
+    VehicleWorld w;
+    auto* v = w.vehicle("Enemy", Vector3(0, 5, 0));
+    v->rigidbody()->setVelocity(Vector3(0, 0, -4));
+    EXPECT_FLOAT_EQ(v->speed(), -4.0f);
+    v->rigidbody()->setVelocity(Vector3(3, 4, 0));
+    EXPECT_FLOAT_EQ(v->speed(), 5.0f) << "square to the hull counts as ahead";
+    EXPECT_EQ(v->horisontalVelocity(), Vector3(3, 0, 0));
+    EXPECT_FLOAT_EQ(v->horizontalSpeed(), 3.0f);
+    EXPECT_EQ(v->viewId(), v->gameObject()->getInstanceID());
+}
+
+// ----- Behaviour creation -------------------------------------------------------------------
+
+TEST(WaterVehicleScript, BehaviourComesFromTheFactoryOfItsTypeAndAMissingOneIsLogged) {
+    VehicleWorld w;
+    WaterVehicleScript::setBehaviourFactory(BT::Random, [](GameObject& go) -> AbstractBehaviourScript* {
+        return go.addComponent<OrdersBehaviour>();
+    });
+    LogCapture log;
+    auto* random = w.vehicle("Enemy", Vector3(0, 5, 0));
+    random->behaviourType = BT::Random;
+    auto* patrol = w.vehicle("Enemy", Vector3(50, 5, 0));
+    patrol->behaviourType = BT::Patrol;
+    w.frame();
+    WaterVehicleScript::setBehaviourFactory(BT::Random, nullptr);
+    EXPECT_NE(dynamic_cast<OrdersBehaviour*>(random->behaviourScript.get()), nullptr);
+    EXPECT_EQ(patrol->behaviourScript.get(), nullptr);
+    EXPECT_TRUE(log.contains("no behaviour of type 2"));
+}
+
+// ----- Destruction --------------------------------------------------------------------------
+
+TEST(WaterVehicleScript, DestrotSelfEndsTheBehaviourTellsTheSpawnPointAndRemovesTheVehicleLater) {
+    VehicleWorld w;
+    int removed = 0;
+    bool destroyedFlag = false;
+    WaterVehicleScript::setCharacterRemovedHandler([&](Component&, WaterVehicleScript&, bool destroyed) {
+        ++removed;
+        destroyedFlag = destroyed;
+    });
+    auto* v = w.vehicle("Enemy", Vector3(0, 5, 0));
+    GameObject* spawnPoint = GameObject::create("spawn point");
+    v->bornScript = spawnPoint->addComponent<OrdersBehaviour>();
+    Ref<AbstractBehaviourScript> behaviour = VehicleWorld::drive(*v);
+    Ref<GameObject> object = v->gameObject();
+    LogCapture log;
+    v->destrotSelf(1.0f, true);
+    WaterVehicleScript::setCharacterRemovedHandler(nullptr);
+    EXPECT_TRUE(log.contains("Enemy vehicle destructed.Destroy:True"));
+    EXPECT_EQ(removed, 1);
+    EXPECT_TRUE(destroyedFlag);
+    w.frame();
+    EXPECT_FALSE(behaviour) << "the base behaviour removes itself";
+    EXPECT_TRUE(object);
+    w.seconds(1.1);
+    EXPECT_FALSE(object);
+}
+
+TEST(WaterVehicleScript, DisablingCancelsThePendingRemoval) {
+    VehicleWorld w;
+    auto* v = w.vehicle("Enemy", Vector3(0, 5, 0));
+    Ref<GameObject> object = v->gameObject();
+    LogCapture log;
+    v->destrotSelf(0.5f, false);
+    EXPECT_TRUE(log.contains("destructed.Destroy:False"));
+    v->setEnabled(false);
+    w.seconds(1.0);
+    EXPECT_TRUE(object);
+}
+
+// ----- Contacts -----------------------------------------------------------------------------
+
+struct ContactCase {
+    const char* layer;
+    bool trigger;
+    bool submarine;
+    bool onBarrier;
+};
+
+class ContactTest : public ::testing::TestWithParam<ContactCase> {};
+
+TEST_P(ContactTest, TerrainAndBarriersMarkTheVehicle) {
+    const ContactCase& c = GetParam();
+    VehicleWorld w;
+    GameObject* ground = GameObject::create("ground");
+    ground->setLayer(LayerMask::nameToLayer(c.layer));
+    ground->transform()->setPosition(Vector3(0, -1, 0));
+    auto* box = ground->addComponent<BoxCollider>();
+    box->setSize(Vector3(50, 2, 50));
+    box->setIsTrigger(c.trigger);
+    WaterVehicleScript* v = c.submarine ? w.vehicle<SubmarineScript>("Enemy", Vector3(0, 1.5f, 0))
+                                        : w.vehicle<WaterVehicleScript>("Enemy", Vector3(0, 1.5f, 0));
+    v->rigidbody()->setVelocity(Vector3(0, -5, 0));
+    w.frame(20);
+    EXPECT_EQ(v->isOnBarrier, c.onBarrier);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContactTest,
+    ::testing::Values(ContactCase{"Terrain", false, false, true}, ContactCase{"Default", false, false, true},
+                      ContactCase{"Friend", false, false, false}, ContactCase{"Terrain", true, false, true},
+                      ContactCase{"Terrain", true, true, false}, ContactCase{"Terrain", false, true, true}));
+
+} // namespace
+} // namespace iw::test
