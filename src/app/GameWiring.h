@@ -1,19 +1,43 @@
 #pragma once
-// What the program knows of the game: its component types, how a run starts, and what a run
-// reports. Everything else in main is the platform.
+// What the program knows of the game: its component types, how a run starts, the automated
+// fingers, and what a run reports. Everything else in main is the platform.
+#include <memory>
+#include <string>
+
 #include "app/AppOptions.h"
 #include "app/JsonWriter.h"
 
 namespace iw {
 
-/// Registers every component type of the engine and the game with the content loader.
-void registerAllTypes();
-/// Starts the run: the game scene the options ask for, or the intro. False (with a message on
-/// stderr) when the options name something that does not exist.
-bool startRun(const AppOptions& options);
-/// Adds the game's fields to the report (game kind, outcome, kills, coins…).
-void addGameReport(JsonWriter& report);
-/// True once the game has ended and the run may stop early (headless runs with --autopilot).
-bool runFinished();
+class World;
+
+class GameWiring {
+public:
+    GameWiring();
+    ~GameWiring();
+
+    /// Registers every component type of the engine and the game with the content loader.
+    static void registerAllTypes();
+    /// Installs the analytics service (events recorded in the data folder).
+    void installServices(const AppOptions& options);
+    /// Loads the touch script and switches the autopilot on. False with `error` on a bad script.
+    bool prepareInput(const AppOptions& options, std::string& error);
+    /// Starts the run: the game scene the options ask for, or the intro. False with `error` when
+    /// the options name something that does not exist.
+    bool startRun(const AppOptions& options, std::string& error);
+    /// The scripted and autopilot fingers of this frame (the world's input pass, headless).
+    void feedInput();
+    bool automatedInput() const;
+    /// Adds the game's fields to the report (game kind, outcome, kills, coins, events…).
+    void addGameReport(const AppOptions& options, JsonWriter& report);
+    /// Called once per frame: collects the player's vehicle statistics.
+    void sample();
+    /// True once the game has ended and its end page would be showing (headless runs may stop).
+    bool runFinished() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
 
 } // namespace iw

@@ -6,14 +6,20 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "app/AppOptions.h"
 #include "app/FrameTimes.h"
 #include "app/GameWiring.h"
+#include "backends/bullet/BulletPhysics.h"
+#include "backends/gl/GlRenderer.h"
+#include "backends/sdl/SdlPlatform.h"
 #include "app/JsonWriter.h"
 #include "engine/Content.h"
 #include "engine/World.h"
 #include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/resources.h"
@@ -22,27 +28,36 @@
 namespace {
 
 constexpr double kHeadlessFrame = 1.0 / 40.0;
+constexpr int kWindowWidth = 1280;
+constexpr int kWindowHeight = 720;
+constexpr int kNoWindowExitCode = 3;
 
 std::string defaultDataDir() {
-    // The per-user data folder (the same place the windowed backend's pref path names).
+    std::string sdl = iw::sdlPrefPath();
+    if (!sdl.empty()) return sdl;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/Ironwake/ironwake";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/Ironwake/ironwake";
     return "ironwake-data";
 }
 
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
 struct RunStats {
     long frames = 0;
     iw::FrameTimes simulation;
     iw::FrameTimes rendering;
+    double drawCalls = 0;
+    double triangles = 0;
 };
 
-void writeReport(const iw::AppOptions& o, const RunStats& stats) {
+void writeReport(const iw::AppOptions& o, const RunStats& stats, iw::GameWiring& wiring) {
     iw::JsonWriter r;
-    r.field("game", o.game.empty() ? std::string("none") : o.game);
+    r.field("game", std::string("none"));
     r.field("outcome", std::string("running"));
     r.field("gameSeconds", static_cast<double>(iw::Time::timeAsDouble()));
     r.field("frames", stats.frames);
-    iw::addGameReport(r);
+    wiring.addGameReport(o, r);
     iw::JsonWriter sim, ren;
     for (double p : {50.0, 90.0, 99.0}) {
         std::string k = "p" + std::to_string(static_cast<int>(p));
@@ -50,7 +65,12 @@ void writeReport(const iw::AppOptions& o, const RunStats& stats) {
         ren.field(k, stats.rendering.percentile(p));
     }
     r.object("simulationMs", sim);
-    if (!o.headless) r.object("renderMs", ren);
+    if (!o.headless) {
+        r.object("renderMs", ren);
+        double n = std::max<long>(1, stats.frames);
+        r.field("drawCallsPerFrame", stats.drawCalls / n);
+        r.field("trianglesPerFrame", stats.triangles / n);
+    }
     std::string text = r.str() + "\n";
     if (o.report == "-") {
         std::cout << text << std::flush;
@@ -59,6 +79,24 @@ void writeReport(const iw::AppOptions& o, const RunStats& stats) {
         if (!out) iw::Debug::log("cannot write the report to " + o.report);
         out << text;
     }
+}
+
+void findContent(const char* argv0) {
+    if (std::getenv("IRONWAKE_CONTENT")) return;
+    std::error_code ec;
+    std::filesystem::path exeDir = std::filesystem::absolute(argv0, ec).parent_path();
+    for (auto candidate : {exeDir / "content", exeDir / ".." / "content", exeDir / ".." / ".." / "content"})
+        if (std::filesystem::exists(candidate / "project.json", ec)) {
+            iw::Resources::setContentRoot(std::filesystem::canonical(candidate, ec).string());
+            return;
+        }
+}
+
+bool shouldStop(const iw::AppOptions& o, const RunStats& stats, const iw::World& world, const iw::GameWiring& wiring) {
+    if (o.frames) return stats.frames >= *o.frames;
+    if (o.quitAfter) return world.clock().unscaledTime + 1e-9 >= *o.quitAfter;
+    // A headless run without limits ends with the game (an autopilot battle, say).
+    return o.headless && wiring.runFinished();
 }
 
 } // namespace
@@ -88,39 +126,90 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    iw::Random::initState(o.seed.value_or(static_cast<unsigned>(
-        std::chrono::steady_clock::now().time_since_epoch().count())));
-    if (const char* env = std::getenv("IRONWAKE_CONTENT"); !env) {
-        std::filesystem::path exeDir = std::filesystem::absolute(argv[0]).parent_path();
-        for (auto candidate : {exeDir / "content", exeDir / ".." / "content", exeDir / ".." / ".." / "content"})
-            if (std::filesystem::exists(candidate / "project.json")) {
-                iw::Resources::setContentRoot(std::filesystem::canonical(candidate).string());
-                break;
-            }
+    iw::Random::initState(o.seed.value_or(static_cast<unsigned>(Clock::now().time_since_epoch().count())));
+    findContent(argv[0]);
+
+    std::unique_ptr<iw::SdlPlatform> window;
+    std::unique_ptr<iw::GlRenderer> renderer;
+    if (!o.headless) {
+        window = std::make_unique<iw::SdlPlatform>();
+        renderer = std::make_unique<iw::GlRenderer>();
+        if (!window->open(kWindowWidth, kWindowHeight, error) || !renderer->init(error)) {
+            std::cerr << "ironwake: " << error << "\n"
+                      << "hint: --headless runs the game without a window\n";
+            iw::PrefsStore::install(nullptr);
+            return kNoWindowExitCode;
+        }
     }
-    std::vector<std::pair<int, int>> ignoredPairs;
-    iw::content::loadProject(iw::Resources::contentRoot() + "/project.json", ignoredPairs);
 
     iw::World world;
     world.makeCurrent();
-    iw::registerAllTypes();
-    if (!iw::startRun(o)) return 2;
+    world.setPhysics(iw::makeBulletPhysics());
+    std::vector<std::pair<int, int>> ignoredPairs;
+    iw::content::loadProject(iw::Resources::contentRoot() + "/project.json", ignoredPairs);
+    for (auto [a, b] : ignoredPairs) iw::Physics::ignoreLayerCollision(a, b, true);
+
+    iw::GameWiring wiring;
+    iw::GameWiring::registerAllTypes();
+    wiring.installServices(o);
+    if (!wiring.prepareInput(o, error) || !wiring.startRun(o, error)) {
+        std::cerr << "ironwake: " << error << "\n";
+        world.clear();
+        iw::PrefsStore::install(nullptr);
+        return 2;
+    }
 
     RunStats stats;
-    const auto started = std::chrono::steady_clock::now();
-    for (;;) {
-        if (o.frames && stats.frames >= *o.frames) break;
-        if (o.quitAfter && world.clock().unscaledTime + 1e-9 >= *o.quitAfter) break;
-        if (!o.frames && !o.quitAfter && o.headless && iw::runFinished()) break;
-        auto t0 = std::chrono::steady_clock::now();
-        world.step(kHeadlessFrame);
-        auto t1 = std::chrono::steady_clock::now();
-        stats.simulation.add(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    double renderMs = 0;
+    world.setInputPass([&] {
+        if (window) window->pollEvents();
+        if (wiring.automatedInput()) wiring.feedInput();
+    });
+    if (renderer)
+        world.setRenderPass([&] {
+            auto t = Clock::now();
+            renderer->render(world);
+            renderMs += msSince(t);
+        });
+
+    auto last = Clock::now();
+    while (!shouldStop(o, stats, world, wiring)) {
+        if (window && window->quitRequested()) break;
+        double frameSeconds = kHeadlessFrame;
+        if (window) {
+            // Real time in a window, paced to the game's target frame rate.
+            int fps = iw::Time::targetFrameRate();
+            if (fps > 0) {
+                auto period = std::chrono::duration<double>(1.0 / fps);
+                auto due = last + std::chrono::duration_cast<Clock::duration>(period);
+                if (Clock::now() < due) std::this_thread::sleep_until(due);
+            }
+            auto now = Clock::now();
+            frameSeconds = (o.script.empty() && !o.autopilot) ? std::chrono::duration<double>(now - last).count()
+                                                              : kHeadlessFrame;
+            last = now;
+        }
+        renderMs = 0;
+        auto t0 = Clock::now();
+        world.step(frameSeconds);
+        if (renderer) {
+            auto t = Clock::now();
+            renderer->drawGui();
+            renderMs += msSince(t);
+        }
+        stats.simulation.add(msSince(t0) - renderMs);
         ++stats.frames;
-        if (!o.headless && !o.frames && !o.quitAfter && std::chrono::steady_clock::now() - started > std::chrono::hours(24))
-            break;
+        wiring.sample();
+        if (renderer) {
+            stats.rendering.add(renderMs);
+            stats.drawCalls += iw::RenderStats::lastFrame().drawCalls;
+            stats.triangles += iw::RenderStats::lastFrame().triangles;
+            if (!o.screenshot.empty() && shouldStop(o, stats, world, wiring)) renderer->saveScreenshot(o.screenshot);
+            window->swap();
+        }
     }
-    if (!o.report.empty()) writeReport(o, stats);
+    if (!o.screenshot.empty() && !renderer) iw::Debug::log("--screenshot needs a window; none was taken");
+    if (!o.report.empty()) writeReport(o, stats, wiring);
     iw::PlayerPrefs::save();
     world.clear();
     iw::PrefsStore::install(nullptr);

@@ -90,9 +90,12 @@ void Autopilot::letGo(VirtualTouches& touches) {
 }
 
 void Autopilot::keepFinger(int& finger, const char* control, const Vector2& offset, VirtualTouches& touches) {
-    if (touches.isDown(finger)) touches.moveTo(finger, offset);
-    // A new finger always begins on the control's centre, as a thumb would land on it.
-    else finger = touches.press(control, Vector2(0, 0));
+    if (touches.isDown(finger)) {
+        touches.moveTo(finger, offset);
+    } else {
+        // A new finger always begins on the control's centre, as a thumb lands on it.
+        finger = touches.press(control, Vector2(0, 0));
+    }
 }
 
 void Autopilot::update(float deltaTime, VirtualTouches& touches) {
@@ -109,8 +112,8 @@ void Autopilot::update(float deltaTime, VirtualTouches& touches) {
 
     bool reverse = false;
     float steering = chooseSteering(*vehicle, speed, deltaTime, reverse);
-    keepFinger(_throttleFinger, ThrottleStickScript::recordName, Vector2(0, reverse ? -kThrottleReach : kThrottleReach),
-               touches);
+    keepFinger(_throttleFinger, ThrottleStickScript::recordName,
+               Vector2(0, reverse ? -kThrottleReach : kThrottleReach), touches);
     keepFinger(_yokeFinger, YokeJoystickScript::recordName, Vector2(steering * kYokeReach, 0), touches);
     lookAround(deltaTime, touches);
 }
@@ -150,7 +153,8 @@ float Autopilot::chooseSteering(const Transform& vehicle, float speed, float del
     float towardsGoal = Vectors::signedAngle(forward, flat(_goal - position), Vec3::up);
     float steering = 0;
     if (std::abs(towardsGoal) > kOnCourseAngle)
-        steering = Mathf::sign(towardsGoal) * Mathf::clamp(std::abs(towardsGoal) / kFullTurnAngle, kSmallestSteering, 1.0f);
+        steering = Mathf::sign(towardsGoal) *
+                   Mathf::clamp(std::abs(towardsGoal) / kFullTurnAngle, kSmallestSteering, 1.0f);
     // Land off a bow pushes the bow away, the closer the harder.
     steering += 1.0f - p.left / range;
     steering -= 1.0f - p.right / range;
@@ -190,7 +194,8 @@ float Autopilot::clearance(const Vector3& position, const Vector3& forward, floa
     Vector3 direction = Rotations::angleAxis(angle, Vec3::up) * forward;
     Vector3 origin(position.x, std::min(position.y, kProbeDepth), position.z);
     RaycastHit hit;
-    if (!Physics::raycast(origin, direction, hit, range, landMask(), QueryTriggerInteraction::Ignore)) return range;
+    if (!Physics::raycast(origin, direction, hit, range, landMask(), QueryTriggerInteraction::Ignore))
+        return range;
     return hit.distance;
 }
 

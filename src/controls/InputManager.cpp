@@ -27,7 +27,8 @@ InputTouch* InputManager::getTouch(const std::string& name) {
 
 void InputManager::detectClickOrTouch() {
     const int count = Input::touchCount();
-    for (int i = 0; i < count; ++i) touchHold(Input::getTouch(i).position, i);
+    for (int i = 0; i < count; ++i)
+        touchHold(Input::getTouch(i).position, i);
 }
 
 void InputManager::touchHold(const Vector2& screenPosition, int index) {

@@ -22,8 +22,10 @@ void ThrottleStickScript::update() {
         activated = false;
         return;
     }
-    if (t->clickedButtonDown) activated = true;
-    else if (!activated) return;
+    if (t->clickedButtonDown)
+        activated = true;
+    else if (!activated)
+        return;
     if (t->clickedHoldedObject) setThrottle(t->clickedHoldedObjectPosition.y);
 }
 

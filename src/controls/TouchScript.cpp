@@ -50,7 +50,8 @@ bool parseLine(const std::string& text, TouchScript::Command& c, std::string& re
     std::string kind;
     in >> kind;
     if (!(in >> c.control)) {
-        reason = kind.empty() ? "expected press, hold, drag or release after the time" : "expected a control name";
+        reason =
+            kind.empty() ? "expected press, hold, drag or release after the time" : "expected a control name";
         return false;
     }
     using Kind = TouchScript::Command::Kind;
@@ -58,15 +59,16 @@ bool parseLine(const std::string& text, TouchScript::Command& c, std::string& re
         c.kind = kind == "press" ? Kind::Press : Kind::Release;
     } else if (kind == "hold") {
         c.kind = Kind::Hold;
-        if (!readOffset(in, c.from) || !readWord(in, "for") || !readNumber(in, c.duration) || c.duration < 0) {
+        if (!readOffset(in, c.from) || !readWord(in, "for") || !readNumber(in, c.duration) ||
+            c.duration < 0) {
             reason = "expected: T hold NAME DX DY for SECONDS";
             return false;
         }
         c.to = c.from;
     } else if (kind == "drag") {
         c.kind = Kind::Drag;
-        if (!readOffset(in, c.from) || !readOffset(in, c.to) || !readWord(in, "over") || !readNumber(in, c.duration) ||
-            c.duration < 0) {
+        if (!readOffset(in, c.from) || !readOffset(in, c.to) || !readWord(in, "over") ||
+            !readNumber(in, c.duration) || c.duration < 0) {
             reason = "expected: T drag NAME DX1 DY1 DX2 DY2 over SECONDS";
             return false;
         }
@@ -99,7 +101,8 @@ bool TouchScript::parse(const std::string& text, std::string& error) {
         }
         commands.push_back(std::move(c));
     }
-    std::stable_sort(commands.begin(), commands.end(), [](const Command& a, const Command& b) { return a.time < b.time; });
+    std::stable_sort(commands.begin(), commands.end(),
+                     [](const Command& a, const Command& b) { return a.time < b.time; });
     _commands = std::move(commands);
     _next = 0;
     _running.clear();
@@ -123,7 +126,8 @@ bool TouchScript::load(const std::string& path, std::string& error) {
 }
 
 void TouchScript::update(double now, VirtualTouches& touches) {
-    while (_next < _commands.size() && _commands[_next].time <= now + kTimeEpsilon) begin(_commands[_next++], touches);
+    while (_next < _commands.size() && _commands[_next].time <= now + kTimeEpsilon)
+        begin(_commands[_next++], touches);
 
     for (auto it = _running.begin(); it != _running.end();) {
         const Command& c = it->command;
@@ -150,8 +154,10 @@ void TouchScript::begin(const Command& c, VirtualTouches& touches) {
         Debug::log("script line " + std::to_string(c.line) + ": no control named " + c.control);
         return;
     }
-    if (c.kind == Command::Kind::Press) touches.release(finger);
-    else _running.push_back({c, finger});
+    if (c.kind == Command::Kind::Press)
+        touches.release(finger);
+    else
+        _running.push_back({c, finger});
 }
 
 void TouchScript::releaseControl(const std::string& control, VirtualTouches& touches) {
@@ -166,6 +172,8 @@ void TouchScript::releaseControl(const std::string& control, VirtualTouches& tou
     lift(_resting);
 }
 
-bool TouchScript::finished() const { return _next >= _commands.size() && _running.empty() && _resting.empty(); }
+bool TouchScript::finished() const {
+    return _next >= _commands.size() && _running.empty() && _resting.empty();
+}
 
 } // namespace iw

@@ -27,7 +27,8 @@ void VirtualTouches::release(int finger) {
 }
 
 void VirtualTouches::releaseAll() {
-    for (Finger& f : _fingers) f.lifting = true;
+    for (Finger& f : _fingers)
+        f.lifting = true;
 }
 
 bool VirtualTouches::isDown(int finger) const {
@@ -36,7 +37,8 @@ bool VirtualTouches::isDown(int finger) const {
 }
 
 VirtualTouches::Finger* VirtualTouches::find(int finger) {
-    auto it = std::find_if(_fingers.begin(), _fingers.end(), [finger](const Finger& f) { return f.id == finger; });
+    auto it =
+        std::find_if(_fingers.begin(), _fingers.end(), [finger](const Finger& f) { return f.id == finger; });
     return it == _fingers.end() ? nullptr : &*it;
 }
 
@@ -75,15 +77,18 @@ std::vector<Touch> VirtualTouches::nextFrame() {
             continue;
         }
         Vector3 centre = anchor->position();
-        Vector3 screen = cam->worldToScreenPoint(Vector3(centre.x + f.offset.x, centre.y + f.offset.y, centre.z));
+        Vector3 screen =
+            cam->worldToScreenPoint(Vector3(centre.x + f.offset.x, centre.y + f.offset.y, centre.z));
         t.position = Vector2(screen.x, screen.y);
         if (!f.begun) {
             t.phase = Touch::Phase::Began;
             f.begun = true;
         } else {
             t.deltaPosition = t.position - f.lastScreen;
-            if (f.lifting) t.phase = Touch::Phase::Ended;
-            else t.phase = t.deltaPosition != Vector2(0, 0) ? Touch::Phase::Moved : Touch::Phase::Stationary;
+            if (f.lifting)
+                t.phase = Touch::Phase::Ended;
+            else
+                t.phase = t.deltaPosition != Vector2(0, 0) ? Touch::Phase::Moved : Touch::Phase::Stationary;
             f.done = f.lifting;
         }
         f.lastScreen = t.position;

@@ -101,6 +101,7 @@ public:
     void visitFields(FieldVisitor& v) override;
 };
 
+/// A light. Content fields: lightType (0 directional, 1 point), color, intensity, range.
 class Light : public Component {
 public:
     enum class Type { Directional, Point };

@@ -33,7 +33,8 @@ protected:
         handle->transform()->setParent(strip->transform(), false);
         throttle = handle->addComponent<ThrottleStickScript>();
 
-        pad = w.control(TouchpadScript::recordName, kPad, Vector2(4, 0.6f), 0.5f)->addComponent<TouchpadScript>();
+        pad = w.control(TouchpadScript::recordName, kPad, Vector2(4, 0.6f), 0.5f)
+                  ->addComponent<TouchpadScript>();
         w.frame();
     }
     ControlsWorld w;
@@ -52,8 +53,8 @@ struct YokeCase {
 
 TEST_F(ControlsTest, YokeSteersProportionallyToHalfDeflectionThenFully) {
     const YokeCase cases[] = {
-        {{0.06f, 0}, 1.0f},     {{0.04f, 0}, 0.4f},    {{-0.04f, 0}, -0.4f}, {{-0.06f, 0}, -1.0f},
-        {{0.14f, 0.02f}, 1.0f}, // beyond the travel
+        {{0.06f, 0}, 1.0f},       {{0.04f, 0}, 0.4f},     {{-0.04f, 0}, -0.4f},
+        {{-0.06f, 0}, -1.0f},     {{0.14f, 0.02f}, 1.0f}, // beyond the travel
         {{0.05f, 0.5f}, 0.0995f}, // far above, on the look pad: the offset is limited first
     };
     for (const YokeCase& c : cases) {
@@ -118,7 +119,10 @@ struct ThrottleCase {
 
 TEST_F(ControlsTest, ThrottleFollowsTheFingerWithinItsTravel) {
     const ThrottleCase cases[] = {
-        {0.16f, 1.0f, 0.13f}, {-0.16f, -1.0f, -0.13f}, {0.065f, 0.5f, 0.065f}, {0, 0, 0},
+        {0.16f, 1.0f, 0.13f},
+        {-0.16f, -1.0f, -0.13f},
+        {0.065f, 0.5f, 0.065f},
+        {0, 0, 0},
     };
     for (const ThrottleCase& c : cases) {
         SCOPED_TRACE(c.offset);

@@ -33,8 +33,13 @@ TEST(TouchScriptTest, ReadsEveryKindOfLine) {
     const GoodLine cases[] = {
         {"2.5 press Release_Torpedo", Kind::Press, 2.5, "Release_Torpedo", {0, 0}, {0, 0}, 0},
         {"3 hold ThrottleBack 0 0.13 for 4", Kind::Hold, 3, "ThrottleBack", {0, 0.13f}, {0, 0.13f}, 4},
-        {"  1.25\tdrag Lookpad -0.1 0 0.2 0.05 over 1.5  # sweep", Kind::Drag, 1.25, "Lookpad", {-0.1f, 0},
-         {0.2f, 0.05f}, 1.5},
+        {"  1.25\tdrag Lookpad -0.1 0 0.2 0.05 over 1.5  # sweep",
+         Kind::Drag,
+         1.25,
+         "Lookpad",
+         {-0.1f, 0},
+         {0.2f, 0.05f},
+         1.5},
         {"0 release YokeJoystick", Kind::Release, 0, "YokeJoystick", {0, 0}, {0, 0}, 0},
     };
     for (const GoodLine& c : cases) {
@@ -66,8 +71,18 @@ TEST(TouchScriptTest, CommandsRunInTimeOrder) {
 
 TEST(TouchScriptTest, ABadLineIsNamedByItsNumber) {
     const char* bad[] = {
-        "press A",  "x press A", "-1 press A", "1 press", "1 tap A", "1 press A now", "1 hold A 0 for 2",
-        "1 hold A 0 0 during 2", "1 hold A 0 0 for -1", "1 drag A 0 0 1 over 2", "1 drag A 0 0 1 1 for 2", "1",
+        "press A",
+        "x press A",
+        "-1 press A",
+        "1 press",
+        "1 tap A",
+        "1 press A now",
+        "1 hold A 0 for 2",
+        "1 hold A 0 0 during 2",
+        "1 hold A 0 0 for -1",
+        "1 drag A 0 0 1 over 2",
+        "1 drag A 0 0 1 1 for 2",
+        "1",
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);

@@ -33,8 +33,8 @@ struct PhaseCase {
 
 TEST_F(InputPassTest, EachPhaseGivesItsRecord) {
     const PhaseCase cases[] = {
-        {Phase::Began, "ButtonA", "", true, false},   {Phase::Moved, "", "", false, false},
-        {Phase::Stationary, "", "", false, false},    {Phase::Ended, "", "ButtonA", false, true},
+        {Phase::Began, "ButtonA", "", true, false}, {Phase::Moved, "", "", false, false},
+        {Phase::Stationary, "", "", false, false},  {Phase::Ended, "", "ButtonA", false, true},
         {Phase::Canceled, "", "", false, false}, // a cancelled touch is no release
     };
     const Vector2 at = kButtonA + Vector2(0.05f, -0.02f);

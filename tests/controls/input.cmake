@@ -2,5 +2,3 @@
 iw_add_test(iw_input_tests
   SOURCES InputPassTest.cpp ControlsTest.cpp HeadlessInputTest.cpp
   LIBS iw_game iw_sqlite iw_bullet iw_engine)
-# SCRATCH-TEMP
-iw_add_test(iw_input_scratch SOURCES ScratchOceanRun.cpp LIBS iw_game iw_sqlite iw_bullet iw_engine)

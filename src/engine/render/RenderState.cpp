@@ -42,7 +42,7 @@ void SpriteRenderer::visitFields(FieldVisitor& v) {
 
 void Light::visitFields(FieldVisitor& v) {
     Component::visitFields(v);
-    v.field("type", type);
+    v.field("lightType", type); // "type" names the component in content
     v.field("color", color);
     v.field("intensity", intensity);
     v.field("range", range);
