@@ -17,9 +17,6 @@ public:
     /// Engine hook, once before the first frame (the scene start has tagged the player's vehicle
     /// by then): sets up the game camera on the player's vehicle, removes itself from any other.
     void start() override;
-    /// Engine hook, every frame: nothing. It is declared because the frame loop currently starts only
-    /// components that have a per-frame hook; without one, start would never run.
-    void update() override {}
 
     void visitFields(FieldVisitor& v) override;
 

@@ -31,7 +31,7 @@ public:
         _stack.push_back({&node, std::move(where), {}, node.is_object()});
     }
 
-    void finish() { reportUnknown(_stack.back(), {"type"}); }
+    void finish(std::set<std::string> allowed) { reportUnknown(_stack.back(), std::move(allowed)); }
 
     void visit(const char* name, bool& v) override {
         if (auto* n = node(name)) {
@@ -369,6 +369,9 @@ struct Builder {
                     continue;
                 }
                 Component* c = t->create(*go);
+                // Before awake: a component that starts disabled never sees onEnable.
+                if (auto en = cn.find("enabled"); en != cn.end() && en->is_boolean() && !en->get<bool>())
+                    c->setEnabled(false);
                 bindings.push_back({Ref<Component>(c), &cn, at(file, cpath + "(" + type + ")"), resolve});
             }
         }
@@ -451,7 +454,7 @@ void bindFields(Component& c, const json& node, const std::string& where,
                 const std::function<GameObject*(const std::string&)>& resolve) {
     JsonFieldReader reader(node, where, resolve);
     c.visitFields(reader);
-    reader.finish();
+    reader.finish({"type", "enabled"});
 }
 
 GameObject* instantiateTemplate(World& world, const Template& t, Transform* parent) {
@@ -511,6 +514,7 @@ GameObject* copyObject(World& world, GameObject& original) {
             if (!c->isAlive() || c->type().name == "Component") continue;
             json cn = dumpFields(*c, &original);
             cn["type"] = c->type().name;
+            if (!c->enabled()) cn["enabled"] = false;
             comps.push_back(std::move(cn));
         }
         n["components"] = std::move(comps);

@@ -12,9 +12,9 @@ struct VehicleShape {
     const char* name;
     bool submarine;
 };
-constexpr VehicleShape kVehicles[] = {{"Cruiser", false},     {"Destroyer", false},   {"Helicopter Carrier", false},
-                                      {"Metal Shark", false}, {"USS Freedom", false}, {"Phoebe 2020", false},
-                                      {"Poseidon S1", true},  {"Corvette", false}};
+constexpr VehicleShape kVehicles[] = {
+    {"Cruiser", false},     {"Destroyer", false},   {"Helicopter Carrier", false}, {"Metal Shark", false},
+    {"USS Freedom", false}, {"Phoebe 2020", false}, {"Poseidon S1", true},         {"Corvette", false}};
 
 class MeshLibraryTest : public ::testing::Test {
 protected:
@@ -36,10 +36,13 @@ TEST_F(MeshLibraryTest, EveryVehicleIsAHullAlongZOnTheWaterline) {
         EXPECT_LT(mesh->triangleCount(), 3000) << v.name << ": low-poly";
         // Share of the hull volume (by vertex heights) under water: a submarine lies low.
         int below = 0;
-        for (const auto& vertex : mesh->vertices) below += vertex.position.y < 0;
+        for (const auto& vertex : mesh->vertices)
+            below += vertex.position.y < 0;
         float share = static_cast<float>(below) / static_cast<float>(mesh->vertices.size());
-        if (v.submarine) EXPECT_GT(share, 0.5f) << v.name;
-        else EXPECT_LT(share, 0.5f) << v.name;
+        if (v.submarine)
+            EXPECT_GT(share, 0.5f) << v.name;
+        else
+            EXPECT_LT(share, 0.5f) << v.name;
     }
     EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
@@ -48,7 +51,8 @@ TEST_F(MeshLibraryTest, NormalsFaceOutOfConvexShapes) {
     for (const char* name : {"cube", "sphere", "cylinder"}) {
         const MeshData* mesh = MeshLibrary::get(name);
         ASSERT_NE(mesh, nullptr) << name;
-        for (const auto& v : mesh->vertices) EXPECT_GT(glm::dot(v.normal, v.position), 0.0f) << name;
+        for (const auto& v : mesh->vertices)
+            EXPECT_GT(glm::dot(v.normal, v.position), 0.0f) << name;
     }
 }
 
@@ -65,7 +69,8 @@ TEST_F(MeshLibraryTest, TerrainKeepsItsBudgetAndDropsWhatLiesUnderTheSea) {
     constexpr int kSide = 65;
     std::vector<float> heights(kSide * kSide, -20.0f);
     for (int r = 20; r < 45; ++r)
-        for (int c = 20; c < 45; ++c) heights[r * kSide + c] = 15.0f;
+        for (int c = 20; c < 45; ++c)
+            heights[r * kSide + c] = 15.0f;
     MeshData full = MeshLibrary::terrain(kSide, kSide, 2, heights, 64, -1000);
     EXPECT_EQ(full.triangleCount(), 64 * 64 * 2);
     MeshData coarse = MeshLibrary::terrain(kSide, kSide, 2, heights, 16, -1000);
@@ -74,7 +79,8 @@ TEST_F(MeshLibraryTest, TerrainKeepsItsBudgetAndDropsWhatLiesUnderTheSea) {
     MeshData above = MeshLibrary::terrain(kSide, kSide, 2, heights, 64, -3);
     EXPECT_LT(above.triangleCount(), full.triangleCount() / 4);
     EXPECT_GT(above.triangleCount(), 0);
-    for (const auto& v : above.vertices) EXPECT_GT(v.normal.y, 0.0f);
+    for (const auto& v : above.vertices)
+        EXPECT_GT(v.normal.y, 0.0f);
     EXPECT_EQ(MeshLibrary::terrain(1, kSide, 2, heights, 64, -3).triangleCount(), 0);
 }
 

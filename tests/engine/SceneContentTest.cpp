@@ -77,7 +77,7 @@ protected:
                 {"name": "Inside", "position": [0, -1, 2]},
                 {"name": "Turret", "position": [0, 3, 0], "rotation": [0, 90, 0],
                  "components": [{"type": "Gun"}],
-                 "children": [{"name": "Barrel", "position": [0, 0, 2], "components": [{"type": "Gun"}]}]}
+                 "children": [{"name": "Barrel", "position": [0, 0, 2], "components": [{"type": "Gun", "enabled": false}]}]}
             ]})");
         write("scenes/harbour.json", R"({"objects": [
             {"name": "Keeper"}, {"template": "Ships/Boat", "name": "Flagship", "position": [10, 0, 0]}]})");
@@ -158,6 +158,8 @@ TEST_F(ContentFixture, TemplateFieldsAndReferencesBindBeforeAwake) {
     ASSERT_EQ(hull->guns.size(), 2u);
     EXPECT_EQ(hull->awokenWithGuns, 2) << "awake sees bound fields";
     EXPECT_EQ(hull->guns[0]->gameObject()->name(), "Barrel");
+    EXPECT_FALSE(hull->guns[0]->enabled()) << "content may start a component disabled";
+    EXPECT_TRUE(hull->guns[1]->enabled());
     EXPECT_EQ(hull->centerOfMass.get(), boat->transform()->find("Inside"));
     expectNear(hull->centerOfMass->position(), {5, -1, 3}); // (0,-1,2) turned half round about y
     // A second copy refers to its own children.
@@ -175,6 +177,7 @@ TEST_F(ContentFixture, CopyingALiveObjectKeepsFieldsAndInnerReferences) {
     EXPECT_EQ(h2->health, 33);
     EXPECT_EQ(copy->name(), "Boat(Clone)(Clone)");
     EXPECT_EQ(h2->centerOfMass.get(), copy->transform()->find("Inside"));
+    EXPECT_FALSE(h2->guns[0]->enabled());
     expectNear(copy->transform()->position(), {1, 2, 3});
 }
 

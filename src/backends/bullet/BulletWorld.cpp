@@ -190,6 +190,8 @@ void BulletWorld::clear() {
     _contacts.clear();
     _touching.clear();
     _newPairs.clear();
+    _graveyard.clear();
+    _bodyGraveyard.clear();
 }
 
 BulletWorld* BulletWorld::of(const GameObject& go) {
@@ -406,7 +408,10 @@ void BulletWorld::rebuildCollider(ColliderRecord& c) {
         c.body = owner;
         if (owner) owner->members.push_back(&c);
     }
-    if (owner) markDirty(*owner);
+    if (owner) {
+        markDirty(*owner);
+        removeFromWorld(*owner); // it may use the old shape until it is rebuilt below
+    }
     if (c.object && c.object->getBroadphaseHandle()) _dynamics->removeCollisionObject(c.object.get());
     detail::buildShape(c, collider.transform()->lossyScale(), owner != nullptr);
     c.poseVersion = collider.transform()->poseVersion();
