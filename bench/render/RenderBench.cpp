@@ -27,7 +27,7 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr double kFrame = 1.0 / 40.0;
 constexpr int kVehicleCount = 16;
-const char* const kVehicles[] = {"Cruiser",    "Destroyer",   "Helicopter Carrier", "Metal Shark",
+const char* const kVehicles[] = {"Cruiser",     "Destroyer",   "Helicopter Carrier", "Metal Shark",
                                  "USS Freedom", "Phoebe 2020", "Poseidon S1",        "Corvette"};
 
 SdlPlatform* g_platform = nullptr;
@@ -81,7 +81,8 @@ void addLabel(GameObject* vehicle, float height, bool friendly, float health) {
     fill->sortingOrder = 1;
 }
 
-void addControl(const std::string& name, const Vector3& position, const Vector2& size, const Color& color, int ui) {
+void addControl(const std::string& name, const Vector3& position, const Vector2& size, const Color& color,
+                int ui) {
     GameObject* go = object(name, position, ui);
     Image* image = go->addComponent<Image>();
     image->size = size;
@@ -99,7 +100,7 @@ void buildScene(int vehicles) {
     sun->transform()->setRotation(Rotations::euler(40, -30, 0));
     sun->addComponent<Light>();
 
-    GameObject* mainCamera = object("MainCamera", Vector3(0, 16, -45));
+    GameObject* mainCamera = object("MainCamera", Vector3(0, 24, -45));
     mainCamera->setTag("MainCamera");
     mainCamera->transform()->setRotation(Rotations::euler(9, 0, 0));
     Camera* cam = mainCamera->addComponent<Camera>();
@@ -113,8 +114,10 @@ void buildScene(int vehicles) {
     uiCam->clearDepthOnly = true;
     uiCam->depth = 1;
     uiCam->cullingMask = 1 << ui;
-    addControl("YokeJoystick", Vector3(-aspect / 2 + 0.2f, -0.3f, 0), Vector2(0.24f, 0.24f), Color(1, 1, 1, 0.35f), ui);
-    addControl("ThrottleBack", Vector3(aspect / 2 - 0.1f, -0.25f, 0), Vector2(0.07f, 0.3f), Color(1, 1, 1, 0.35f), ui);
+    addControl("YokeJoystick", Vector3(-aspect / 2 + 0.2f, -0.3f, 0), Vector2(0.24f, 0.24f),
+               Color(1, 1, 1, 0.35f), ui);
+    addControl("ThrottleBack", Vector3(aspect / 2 - 0.1f, -0.25f, 0), Vector2(0.07f, 0.3f),
+               Color(1, 1, 1, 0.35f), ui);
     addControl("Lookpad", Vector3(0.25f, -0.2f, 0), Vector2(0.5f, 0.4f), Color(1, 1, 1, 0.08f), ui);
     GameObject* speed = object("Speed", Vector3(0, 0.45f, 0), ui);
     Text* speedText = speed->addComponent<Text>();
@@ -126,7 +129,7 @@ void buildScene(int vehicles) {
     // The vehicles: in rows ahead of the camera, every one in view.
     for (int i = 0; i < vehicles; ++i) {
         int row = i / 4, column = i % 4;
-        Vector3 at(-60.0f + column * 40 + row * 9, 0, 40.0f + row * 70);
+        Vector3 at(-105.0f + column * 70 + row * 10, 0, 140.0f + row * 140);
         GameObject* v = object(kVehicles[i % 8], at);
         v->transform()->setRotation(Rotations::euler(0, 30.0f + i * 37.0f, 0));
         GameObject* model = object("Model", Vector3(0));
@@ -164,8 +167,10 @@ struct Frame {
 
 void BM_RenderOcean(benchmark::State& state) {
     Frame frame(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 10; ++i) frame.step(); // warm up: meshes and particles
-    for (auto _ : state) frame.step();
+    for (int i = 0; i < 10; ++i)
+        frame.step(); // warm up: meshes and particles
+    for (auto _ : state)
+        frame.step();
     state.counters["drawCalls"] = static_cast<double>(RenderStats::lastFrame().drawCalls);
     state.counters["triangles"] = static_cast<double>(RenderStats::lastFrame().triangles);
 }
@@ -195,10 +200,13 @@ void gallery(const std::string& dir) {
         world.setRenderPass([&] { g_renderer->render(world); });
         GameObject* v = object(name, Vector3(0, 0, 60));
         v->transform()->setRotation(Rotations::euler(0, 215, 0));
-        object("Model", Vector3(0, 0, 60))->addComponent<MeshRenderer>()->mesh = std::string("vehicles/") + name;
+        object("Model", Vector3(0, 0, 60))->addComponent<MeshRenderer>()->mesh =
+            std::string("vehicles/") + name;
         GameObject::find("Model")->transform()->setRotation(Rotations::euler(0, 215, 0));
         GameObject* cam = GameObject::find("MainCamera");
-        float size = MeshLibrary::get(std::string("vehicles/") + name) ? MeshLibrary::get(std::string("vehicles/") + name)->radius() : 20;
+        float size = MeshLibrary::get(std::string("vehicles/") + name)
+                         ? MeshLibrary::get(std::string("vehicles/") + name)->radius()
+                         : 20;
         cam->transform()->setPosition(Vector3(0, size * 0.45f, 60 - size * 1.7f));
         cam->transform()->lookAt(Vector3(0, 2, 60));
         for (int i = 0; i < 3; ++i) {

@@ -169,6 +169,8 @@ int main(int argc, char** argv) {
         world.setRenderPass([&] {
             auto t = Clock::now();
             renderer->render(world);
+            // A software renderer draws at the swap; wait for it so the report's figures are real.
+            if (!o.report.empty()) renderer->finish();
             renderMs += msSince(t);
         });
 

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "engine/SceneLoad.h"
+#include "platform/render.h"
 #include "platform/time.h"
 
 namespace iw {
@@ -560,6 +561,8 @@ void World::switchSceneIfReady() {
     flushDestroyed();
     freeDestroyed();
     _activeScene = load->sceneName();
+    // Each scene sets its own look; nothing of the last one's fog or sky carries over.
+    RenderSettings::reset();
     load->activate(*this);
 }
 

@@ -63,7 +63,7 @@ private:
     const AudioClip* _clip = nullptr;
     bool _playing = false;
     bool _paused = false;
-    double _startedAt = 0;    // unscaled time of play (moved on by pauses)
+    double _startedAt = 0; // unscaled time of play (moved on by pauses)
     double _pausedAt = 0;
     std::vector<Request> _requests;
 };

@@ -35,14 +35,14 @@ struct Ray {
 /// left; their z is the distance from the camera along its forward axis.
 class Camera : public Component {
 public:
-    float fieldOfView = 60;       // vertical, degrees
+    float fieldOfView = 60; // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     bool orthographic = false;
     float orthographicSize = 0.5f; // half the view's height in world units
     float depth = 0;               // cameras draw in increasing depth
     int cullingMask = LayerMask::everything;
-    bool clearDepthOnly = false;   // false: clear to the background (sky)
+    bool clearDepthOnly = false; // false: clear to the background (sky)
     Color backgroundColor{0.45f, 0.62f, 0.82f, 1};
 
     void visitFields(FieldVisitor& v) override;
@@ -167,7 +167,7 @@ public:
     bool playOnAwake = true;
     bool loop = true;
     float duration = 5;
-    float emissionRate = 10;      // particles per second
+    float emissionRate = 10; // particles per second
     int maxParticles = 100;
     float startLifetime = 2;
     float startSpeed = 2;

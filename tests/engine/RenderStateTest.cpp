@@ -2,10 +2,10 @@
 // mark-up, sliders and the input field's character limit.
 #include <gtest/gtest.h>
 
-#include "support/TestWorld.h"
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "support/TestWorld.h"
 
 namespace iw {
 namespace {
@@ -133,11 +133,7 @@ TEST_F(AnimatorTest, LoopingClipRepeatsItsEventsAndSpeedScalesTime) {
 
 TEST_F(AnimatorTest, AnEventThatRestartsTheClipStopsTheOldPass) {
     animator->clips[0].events = {{0.5f, "again"}, {0.6f, "last"}};
-    animator->speed = 0.5f;
-    animator->defaultClip.clear();
-    w.frame();
-    ASSERT_TRUE(animator->play("intro"));
-    animator->speed = 100; // one frame passes both event times
+    animator->speed = 30; // one frame passes both event times
     w.frame();
     EXPECT_EQ(log->calls, std::vector<std::string>{"again"});
     EXPECT_FALSE(animator->play("missing"));

@@ -28,7 +28,8 @@ protected:
         control("Lookpad", Vector3(0, 100.19f, 0.5f), Vector3(4, 0.62f, 0.05f));
     }
     void TearDown() override {
-        for (const char* k : {"a", "d", "w", "s", "up", "l", "i"}) Input::setKey(k, false);
+        for (const char* k : {"a", "d", "w", "s", "up", "l", "i"})
+            Input::setKey(k, false);
     }
     void control(const char* name, const Vector3& at, const Vector3& size) {
         GameObject* go = GameObject::create(name);

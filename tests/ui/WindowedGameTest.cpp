@@ -29,7 +29,8 @@ class Picture {
 public:
     bool load(const std::string& file) {
         int w = 0, h = 0, n = 0;
-        std::unique_ptr<unsigned char, void (*)(void*)> data(stbi_load(file.c_str(), &w, &h, &n, 3), stbi_image_free);
+        std::unique_ptr<unsigned char, void (*)(void*)> data(stbi_load(file.c_str(), &w, &h, &n, 3),
+                                                             stbi_image_free);
         if (!data) return false;
         _w = w;
         _h = h;
@@ -48,7 +49,8 @@ public:
         std::array<std::vector<float>, 3> ch;
         forBox(x0, y0, x1, y1, [&](int x, int y) {
             auto p = at(x, y);
-            for (int k = 0; k < 3; ++k) ch[k].push_back(p[k]);
+            for (int k = 0; k < 3; ++k)
+                ch[k].push_back(p[k]);
         });
         std::array<float, 3> out{};
         for (int k = 0; k < 3; ++k) {
@@ -66,17 +68,36 @@ public:
         });
         return all ? static_cast<float>(hits) / all : 0.0f;
     }
-    /// Mean absolute difference to another picture of the same size.
-    float difference(const Picture& o) const {
+    /// Mean absolute difference to another picture of the same size over a box.
+    float difference(const Picture& o, float x0, float y0, float x1, float y1) const {
         double sum = 0;
-        for (std::size_t i = 0; i < _pixels.size(); ++i) sum += std::abs(_pixels[i] - o._pixels[i]);
-        return static_cast<float>(sum / 255.0 / static_cast<double>(_pixels.size()));
+        long n = 0;
+        forBox(x0, y0, x1, y1, [&](int x, int y) {
+            auto p = at(x, y), q = o.at(x, y);
+            for (int k = 0; k < 3; ++k)
+                sum += std::abs(p[k] - q[k]);
+            n += 3;
+        });
+        return n ? static_cast<float>(sum / n) : 0.0f;
+    }
+    /// The mean x (pixels) of the box's pixels for which `f` holds; −1 when none does.
+    template <class F> float meanX(float x0, float y0, float x1, float y1, F f) const {
+        double sum = 0;
+        long n = 0;
+        forBox(x0, y0, x1, y1, [&](int x, int y) {
+            if (f(at(x, y))) {
+                sum += x;
+                ++n;
+            }
+        });
+        return n ? static_cast<float>(sum / n) : -1.0f;
     }
 
 private:
     template <class F> void forBox(float x0, float y0, float x1, float y1, F f) const {
         for (int y = static_cast<int>(y0 * _h); y < static_cast<int>(y1 * _h); ++y)
-            for (int x = static_cast<int>(x0 * _w); x < static_cast<int>(x1 * _w); ++x) f(x, y);
+            for (int x = static_cast<int>(x0 * _w); x < static_cast<int>(x1 * _w); ++x)
+                f(x, y);
     }
     int _w = 0, _h = 0;
     std::vector<unsigned char> _pixels;
@@ -84,7 +105,9 @@ private:
 
 float luminance(const std::array<float, 3>& c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; }
 
-bool onPath(const char* program) { return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0; }
+bool onPath(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p);
@@ -105,10 +128,12 @@ protected:
     bool shoot(double seconds, const fs::path& png) {
         fs::path script = dir.path() / "turn.script";
         // Full throttle first (the lever stays up), then hard to starboard on the yoke.
-        std::ofstream(script) << "0.2 hold ThrottleBack 0 0.13 for 1.2\n1.6 hold YokeJoystick 0.08 0 for 20\n";
+        std::ofstream(script)
+            << "0.2 hold ThrottleBack 0 0.13 for 1.2\n1.6 hold YokeJoystick 0.08 0 for 20\n";
         fs::path err = dir.path() / "stderr.txt";
-        std::string cmd = "xvfb-run -a -s \"-screen 0 " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24\" '" +
-                          kBinary + "' --game free --seed 7 --vehicle 0 --data-dir '" + (dir.path() / "data").string() +
+        std::string cmd = "xvfb-run -a -s \"-screen 0 " + std::to_string(kWidth) + "x" +
+                          std::to_string(kHeight) + "x24\" '" + kBinary +
+                          "' --game free --seed 7 --vehicle 0 --data-dir '" + (dir.path() / "data").string() +
                           "' --script '" + script.string() + "' --quit-after " + std::to_string(seconds) +
                           " --screenshot '" + png.string() + "' >/dev/null 2>'" + err.string() + "'";
         int rc = std::system(cmd.c_str());
@@ -127,8 +152,9 @@ protected:
 };
 
 TEST_F(WindowedGameTest, TheOceanShowsSeaSkyTheVehicleAndTheControls) {
-    fs::path first = dir.path() / "at3.png", second = dir.path() / "at8.png";
-    if (!shoot(3, first)) {
+    // The first shot at full throttle before the turn, the second well into the turn.
+    fs::path first = dir.path() / "early.png", second = dir.path() / "late.png";
+    if (!shoot(1.5, first)) {
         if (!skipReason.empty()) GTEST_SKIP() << skipReason;
         return;
     }
@@ -152,7 +178,8 @@ TEST_F(WindowedGameTest, TheOceanShowsSeaSkyTheVehicleAndTheControls) {
         // change only from top to bottom.
         std::vector<std::array<float, 3>> rowMedian(kHeight);
         for (int y = static_cast<int>(0.35f * kHeight); y < static_cast<int>(0.85f * kHeight); ++y)
-            rowMedian[y] = p->median(0.05f, static_cast<float>(y) / kHeight, 0.95f, static_cast<float>(y + 1) / kHeight);
+            rowMedian[y] =
+                p->median(0.05f, static_cast<float>(y) / kHeight, 0.95f, static_cast<float>(y + 1) / kHeight);
         float ship = p->share(0.35f, 0.35f, 0.65f, 0.85f, [&](const std::array<float, 3>& c, int, int y) {
             const auto& m = rowMedian[y];
             return std::max({std::abs(c[0] - m[0]), std::abs(c[1] - m[1]), std::abs(c[2] - m[2])}) > 0.15f;
@@ -161,14 +188,22 @@ TEST_F(WindowedGameTest, TheOceanShowsSeaSkyTheVehicleAndTheControls) {
 
         // The yoke at the bottom left and the throttle at the bottom right: their light knob
         // and handle over the dark sea.
-        auto bright = [](const std::array<float, 3>& c, int, int) { return luminance(c) > 0.55f; };
+        auto bright = [](const std::array<float, 3>& c, int = 0, int = 0) { return luminance(c) > 0.55f; };
         EXPECT_GT(p->share(0.0f, 0.6f, 0.3f, 1.0f, bright), 0.01f) << "no yoke at the bottom left";
         EXPECT_GT(p->share(0.85f, 0.5f, 1.0f, 1.0f, bright), 0.01f) << "no throttle at the bottom right";
         // The look pad is an invisible area over the middle: the view there is the sea's.
         EXPECT_LT(p->share(0.3f, 0.88f, 0.7f, 1.0f, bright), 0.01f);
     }
-    // The vehicle sailed and turned, and the camera followed.
-    EXPECT_GT(a.difference(b), 0.02f) << "the view did not change between the two shots";
+    // The yoke's knob went over to starboard for the turn.
+    auto knob = [](const std::array<float, 3>& c) { return luminance(c) > 0.62f; };
+    float knobBefore = a.meanX(0.0f, 0.6f, 0.3f, 1.0f, knob),
+          knobAfter = b.meanX(0.0f, 0.6f, 0.3f, 1.0f, knob);
+    EXPECT_GT(knobAfter, knobBefore + 10) << "the yoke's knob did not follow the turn";
+    // The sea moved past: its waves differ between the shots on both sides of the vehicle.
+    EXPECT_GT(a.difference(b, 0.05f, 0.5f, 0.3f, 0.6f), 0.01f)
+        << "the view did not change between the two shots";
+    EXPECT_GT(a.difference(b, 0.7f, 0.5f, 0.95f, 0.6f), 0.01f)
+        << "the view did not change between the two shots";
 }
 
 } // namespace

@@ -54,15 +54,19 @@ bool GlBatch::init(std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBufferData(GL_ARRAY_BUFFER, kMaxQuads * 4 * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
     std::vector<std::uint32_t> indices;
     indices.reserve(kMaxQuads * 6);
     for (std::uint32_t q = 0; q < kMaxQuads; ++q)
-        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(q * 4 + k);
+        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+            indices.push_back(q * 4 + k);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
@@ -86,7 +90,8 @@ void GlBatch::setTexture(unsigned texture) {
 
 void GlBatch::quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], const std::uint32_t (&color)[4]) {
     if (_vertices.size() / 4 >= _capacity) flush();
-    for (int i = 0; i < 4; ++i) _vertices.push_back({p[i], uv[i], color[i]});
+    for (int i = 0; i < 4; ++i)
+        _vertices.push_back({p[i], uv[i], color[i]});
 }
 
 void GlBatch::quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], std::uint32_t color) {
@@ -103,8 +108,10 @@ void GlBatch::flush() {
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     // Orphan the buffer so the driver need not wait for the previous draw.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * 4 * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * 4 * sizeof(Vertex)), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
+                    _vertices.data());
     GLsizei quads = static_cast<GLsizei>(_vertices.size() / 4);
     glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);

@@ -123,13 +123,14 @@ uniform vec3 uHazeColor;
 uniform int uBelow;
 out vec4 fragColor;
 void main() {
-    if (uBelow == 1) {
-        fragColor = vec4(uHazeColor, 1.0);
-        return;
-    }
     vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
     vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+    if (uBelow == 1) {
+        // Under water the murk darkens towards the depths.
+        fragColor = vec4(uHazeColor * mix(0.4, 1.0, smoothstep(-0.7, 0.4, d.y)), 1.0);
+        return;
+    }
     vec3 c;
     if (d.y < 0.0) {
         c = uHazeColor; // the sea beyond the disc, lost in the haze
@@ -146,9 +147,12 @@ void main() {
 struct Wave {
     float dx, dz, wavelength, amplitude;
 };
-constexpr Wave kWaves[4] = {{1, 0.3f, 34, 0.32f}, {-0.4f, 1, 21, 0.2f}, {0.7f, 0.7f, 13, 0.1f}, {0.2f, -1, 7.5f, 0.05f}};
+constexpr Wave kWaves[4] = {
+    {1, 0.3f, 34, 0.32f}, {-0.4f, 1, 21, 0.2f}, {0.7f, 0.7f, 13, 0.1f}, {0.2f, -1, 7.5f, 0.05f}};
 
-void setVec3(GlProgram& p, const char* name, const Vector3& v) { glUniform3f(p.uniform(name), v.x, v.y, v.z); }
+void setVec3(GlProgram& p, const char* name, const Vector3& v) {
+    glUniform3f(p.uniform(name), v.x, v.y, v.z);
+}
 
 } // namespace
 
@@ -184,25 +188,31 @@ void GlEnvironment::buildGrid(bool fine) {
         }
     }
     std::vector<std::uint32_t> indices;
-    auto at = [&](int ring, int s) { return static_cast<std::uint32_t>(1 + (ring - 1) * segments + (s % segments)); };
-    for (int s = 0; s < segments; ++s) indices.insert(indices.end(), {0u, at(1, s), at(1, s + 1)});
+    auto at = [&](int ring, int s) {
+        return static_cast<std::uint32_t>(1 + (ring - 1) * segments + (s % segments));
+    };
+    for (int s = 0; s < segments; ++s)
+        indices.insert(indices.end(), {0u, at(1, s), at(1, s + 1)});
     for (int r = 1; r < rings; ++r)
         for (int s = 0; s < segments; ++s)
-            indices.insert(indices.end(), {at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1), at(r, s + 1)});
+            indices.insert(indices.end(), {at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s),
+                                           at(r + 1, s + 1), at(r, s + 1)});
     glBindVertexArray(_gridVao);
     glBindBuffer(GL_ARRAY_BUFFER, _gridVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vector2)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vector2)), vertices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vector2), nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _gridIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     _gridIndexCount = static_cast<int>(indices.size());
     _gridFine = fine;
 }
 
-void GlEnvironment::drawSea(const Matrix4& viewProj, const GlLook& look, float radius, const std::vector<Shallow>& shallows) {
+void GlEnvironment::drawSea(const Matrix4& viewProj, const GlLook& look, float radius,
+                            const std::vector<Shallow>& shallows) {
     if (look.highQuality != _gridFine) buildGrid(look.highQuality);
     _sea.use();
     glUniformMatrix4fv(_sea.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));

@@ -42,7 +42,8 @@ public:
         float radius;
     };
     /// Draws the sea disc of `radius` about the camera (depth tested and written).
-    void drawSea(const Matrix4& viewProj, const GlLook& look, float radius, const std::vector<Shallow>& shallows);
+    void drawSea(const Matrix4& viewProj, const GlLook& look, float radius,
+                 const std::vector<Shallow>& shallows);
     /// Fills whatever is still at the far plane with sky (above the horizon) or haze (below).
     void drawSky(const Matrix4& viewProj, const GlLook& look);
 

@@ -14,7 +14,7 @@ namespace iw {
 namespace {
 
 constexpr int kAtlasSize = 1024;
-constexpr int kReservedRows = 72;   // white patch and disc at the top
+constexpr int kReservedRows = 72; // white patch and disc at the top
 constexpr int kDiscSize = 64;
 constexpr int kWhiteSize = 4;
 constexpr float kBakePixels = 40;
@@ -22,7 +22,8 @@ struct CodeRange {
     std::uint32_t first, last;
 };
 // ASCII, Latin-1 and Latin Extended-A, Cyrillic, general punctuation, the euro sign.
-constexpr CodeRange kCodeRanges[] = {{32, 126}, {160, 383}, {0x400, 0x45F}, {0x2010, 0x2027}, {0x20AC, 0x20AC}};
+constexpr CodeRange kCodeRanges[] = {
+    {32, 126}, {160, 383}, {0x400, 0x45F}, {0x2010, 0x2027}, {0x20AC, 0x20AC}};
 
 } // namespace
 
@@ -63,7 +64,8 @@ void GlFont::load(const std::string& ttfPath, float anisotropy) {
         rgba[i + 3] = alpha;
     };
     for (int y = 0; y < kWhiteSize; ++y)
-        for (int x = 0; x < kWhiteSize; ++x) put(x, y, 255);
+        for (int x = 0; x < kWhiteSize; ++x)
+            put(x, y, 255);
     _white = Vector2((kWhiteSize * 0.5f) / kAtlasSize, (kWhiteSize * 0.5f) / kAtlasSize);
     const int discX = kWhiteSize * 2;
     for (int y = 0; y < kDiscSize; ++y)
@@ -73,8 +75,9 @@ void GlFont::load(const std::string& ttfPath, float anisotropy) {
             float a = d >= 1 ? 0 : std::pow(1 - d, 1.5f);
             put(discX + x, y, static_cast<std::uint8_t>(a * 255));
         }
-    _disc = {{static_cast<float>(discX) / kAtlasSize, 0},
-             {static_cast<float>(discX + kDiscSize) / kAtlasSize, static_cast<float>(kDiscSize) / kAtlasSize}};
+    _disc = {
+        {static_cast<float>(discX) / kAtlasSize, 0},
+        {static_cast<float>(discX + kDiscSize) / kAtlasSize, static_cast<float>(kDiscSize) / kAtlasSize}};
 
     std::ifstream in(ttfPath, std::ios::binary);
     std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -88,7 +91,8 @@ void GlFont::load(const std::string& ttfPath, float anisotropy) {
         std::vector<stbtt_packedchar> packed;
         std::vector<stbtt_pack_range> ranges;
         std::size_t total = 0;
-        for (const CodeRange& r : kCodeRanges) total += r.last - r.first + 1;
+        for (const CodeRange& r : kCodeRanges)
+            total += r.last - r.first + 1;
         packed.resize(total);
         std::size_t offset = 0;
         for (const CodeRange& r : kCodeRanges) {
@@ -104,7 +108,8 @@ void GlFont::load(const std::string& ttfPath, float anisotropy) {
         bool ok = stbtt_PackBegin(&pc, alpha.data(), kAtlasSize, packHeight, 0, 1, nullptr) != 0;
         if (ok) {
             stbtt_PackSetOversampling(&pc, 1, 1);
-            ok = stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges.data(), static_cast<int>(ranges.size())) != 0;
+            ok =
+                stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges.data(), static_cast<int>(ranges.size())) != 0;
             stbtt_PackEnd(&pc);
         }
         if (!ok) {
@@ -112,7 +117,8 @@ void GlFont::load(const std::string& ttfPath, float anisotropy) {
         }
         for (int y = 0; y < packHeight; ++y)
             for (int x = 0; x < kAtlasSize; ++x)
-                if (std::uint8_t a = alpha[static_cast<std::size_t>(y) * kAtlasSize + x]) put(x, y + kReservedRows, a);
+                if (std::uint8_t a = alpha[static_cast<std::size_t>(y) * kAtlasSize + x])
+                    put(x, y + kReservedRows, a);
         float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels);
         int ascent = 0, descent = 0, gap = 0;
         stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
@@ -136,7 +142,8 @@ void GlFont::load(const std::string& ttfPath, float anisotropy) {
 
     glGenTextures(1, &_texture);
     glBindTexture(GL_TEXTURE_2D, _texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -149,7 +156,8 @@ void GlFont::load(const std::string& ttfPath, float anisotropy) {
 const GlFont::Glyph* GlFont::glyph(std::uint32_t codepoint) const {
     if (_glyphs.empty()) return nullptr;
     for (const Range& r : _ranges)
-        if (codepoint >= r.first && codepoint < r.first + r.count) return &_glyphs[r.offset + (codepoint - r.first)];
+        if (codepoint >= r.first && codepoint < r.first + r.count)
+            return &_glyphs[r.offset + (codepoint - r.first)];
     return &_glyphs['?' - kCodeRanges[0].first];
 }
 

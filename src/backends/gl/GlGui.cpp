@@ -59,8 +59,10 @@ bool GlGui::init(const std::string& fontPath, std::string& error) {
     io.IniFilename = nullptr; // nothing of the overlay is kept between runs
     io.LogFilename = nullptr;
     std::error_code ec;
-    if (std::filesystem::exists(fontPath, ec)) io.Fonts->AddFontFromFileTTF(fontPath.c_str(), kFontPixels);
-    else io.Fonts->AddFontDefault();
+    if (std::filesystem::exists(fontPath, ec))
+        io.Fonts->AddFontFromFileTTF(fontPath.c_str(), kFontPixels);
+    else
+        io.Fonts->AddFontDefault();
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -78,11 +80,14 @@ bool GlGui::init(const std::string& fontPath, std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                          reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                          reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
+                          reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
     glBindVertexArray(0);
     _ready = true;
     return true;
@@ -99,8 +104,10 @@ void GlGui::draw(int width, int height, float deltaSeconds, const std::string& o
     ImDrawList* list = ImGui::GetForegroundDrawList();
     for (const GUI::Command& c : commands) {
         ImVec2 p(c.position.x, c.position.y);
-        if (c.kind == GUI::Command::Kind::Rect) list->AddRectFilled(p, ImVec2(p.x + c.size.x, p.y + c.size.y), toImColor(c.color));
-        else list->AddText(p, toImColor(c.color), c.text.c_str());
+        if (c.kind == GUI::Command::Kind::Rect)
+            list->AddRectFilled(p, ImVec2(p.x + c.size.x, p.y + c.size.y), toImColor(c.color));
+        else
+            list->AddText(p, toImColor(c.color), c.text.c_str());
     }
     commands.clear();
     if (!overlay.empty()) {
@@ -130,17 +137,18 @@ void GlGui::render(int width, int height) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ibo);
     for (int n = 0; n < data->CmdListsCount; ++n) {
         const ImDrawList* cl = data->CmdLists[n];
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cl->VtxBuffer.Size * sizeof(ImDrawVert)), cl->VtxBuffer.Data,
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cl->VtxBuffer.Size * sizeof(ImDrawVert)),
+                     cl->VtxBuffer.Data, GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(cl->IdxBuffer.Size * sizeof(ImDrawIdx)),
                      cl->IdxBuffer.Data, GL_STREAM_DRAW);
         for (const ImDrawCmd& cmd : cl->CmdBuffer) {
             if (cmd.UserCallback) continue;
             ImVec4 clip = cmd.ClipRect;
             if (clip.z <= clip.x || clip.w <= clip.y) continue;
-            glScissor(static_cast<int>(clip.x), static_cast<int>(height - clip.w), static_cast<int>(clip.z - clip.x),
-                      static_cast<int>(clip.w - clip.y));
-            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID())));
+            glScissor(static_cast<int>(clip.x), static_cast<int>(height - clip.w),
+                      static_cast<int>(clip.z - clip.x), static_cast<int>(clip.w - clip.y));
+            glBindTexture(GL_TEXTURE_2D,
+                          static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID())));
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                            sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));

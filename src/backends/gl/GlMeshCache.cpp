@@ -13,8 +13,10 @@ constexpr float kHiddenBelow = -3;
 } // namespace
 
 GlMeshCache::~GlMeshCache() {
-    for (auto& [k, m] : _meshes) free(m);
-    for (auto& [k, t] : _terrains) free(t.mesh);
+    for (auto& [k, m] : _meshes)
+        free(m);
+    for (auto& [k, t] : _terrains)
+        free(t.mesh);
 }
 
 GlMeshCache::GpuMesh GlMeshCache::upload(const MeshData& mesh) {
@@ -28,16 +30,18 @@ GlMeshCache::GpuMesh GlMeshCache::upload(const MeshData& mesh) {
     glGenBuffers(1, &g.vbo);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(V)), mesh.vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(V)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, uv)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(offsetof(V, color)));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, color)));
     glBindVertexArray(0);
     return g;
 }

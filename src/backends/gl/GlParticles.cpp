@@ -42,8 +42,8 @@ const std::vector<GlParticles::Live>& GlParticles::update(ParticleSystem& system
         Vector3 origin = system.transform()->position();
         while (st.pending >= 1 && static_cast<int>(st.particles.size()) < system.maxParticles) {
             st.pending -= 1;
-            Live p{origin, emissionDirection(system) * system.startSpeed, system.startSize, system.startColor, 0,
-                   std::max(0.01f, system.startLifetime)};
+            Live p{origin, emissionDirection(system) * system.startSpeed, system.startSize, system.startColor,
+                   0,      std::max(0.01f, system.startLifetime)};
             st.particles.push_back(p);
         }
         st.pending = std::min(st.pending, 1.0f);

@@ -36,7 +36,8 @@ GlProgram::~GlProgram() {
     if (_id) glDeleteProgram(_id);
 }
 
-bool GlProgram::build(const char* name, const std::string& vertex, const std::string& fragment, std::string& error) {
+bool GlProgram::build(const char* name, const std::string& vertex, const std::string& fragment,
+                      std::string& error) {
     GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
     if (!vs) {
         error = std::string(name) + " " + error;

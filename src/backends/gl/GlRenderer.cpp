@@ -38,8 +38,8 @@ constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 constexpr const char* kFallbackMesh = "cube";
 constexpr const char* kOverlayKey = "f1";
 constexpr int kMaxPointLights = 4;
-constexpr float kSeaShare = 0.99f;         // of the far plane covered by the sea disc
-constexpr float kDefaultHazeStart = 0.6f;  // of the disc, when the scene has no fog
+constexpr float kSeaShare = 0.99f;        // of the far plane covered by the sea disc
+constexpr float kDefaultHazeStart = 0.6f; // of the disc, when the scene has no fog
 constexpr int kRadialFillSegments = 24;
 constexpr Vector3 kDefaultSunDirection{0.35f, 0.8f, 0.3f};
 
@@ -124,7 +124,8 @@ struct Frustum {
     explicit Frustum(const Matrix4& m) {
         Matrix4 t = glm::transpose(m);
         planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-        for (Vector4& p : planes) p /= glm::length(Vector3(p));
+        for (Vector4& p : planes)
+            p /= glm::length(Vector3(p));
     }
     bool visible(const Vector3& c, float r) const {
         for (const Vector4& p : planes)
@@ -153,7 +154,12 @@ struct GlRenderer::Impl {
     GlGui gui;
     GlMeshCache meshes;
     GlParticles particles;
-    std::unordered_map<const Sprite*, unsigned> spriteTextures;
+    struct SpriteTexture {
+        unsigned texture;
+        int width, height;
+        std::string path;
+    };
+    std::unordered_map<const Sprite*, SpriteTexture> spriteTextures;
     std::unordered_map<const ComponentType*, Kind> kinds;
     std::vector<Found> found;
     bool showOverlay = false;
@@ -162,7 +168,8 @@ struct GlRenderer::Impl {
     float anisotropy = 1;
 
     ~Impl() {
-        for (auto& [s, t] : spriteTextures) glDeleteTextures(1, &t);
+        for (auto& [s, t] : spriteTextures)
+            glDeleteTextures(1, &t.texture);
     }
 
     // ----- The scene walk -------------------------------------------------------------------
@@ -172,13 +179,20 @@ struct GlRenderer::Impl {
         auto it = kinds.find(t);
         if (it != kinds.end()) return it->second;
         Kind k = Kind::None;
-        if (dynamic_cast<MeshRenderer*>(c)) k = Kind::Mesh;
-        else if (dynamic_cast<SpriteRenderer*>(c)) k = Kind::Sprite;
-        else if (dynamic_cast<ParticleSystem*>(c)) k = Kind::Particles;
-        else if (dynamic_cast<LineRenderer*>(c)) k = Kind::Lines;
-        else if (dynamic_cast<Text*>(c)) k = Kind::Text;
-        else if (dynamic_cast<Image*>(c)) k = Kind::Image;
-        else if (const ComponentType* terrain = ComponentRegistry::find("TerrainCollider"); terrain && t->isA(*terrain))
+        if (dynamic_cast<MeshRenderer*>(c))
+            k = Kind::Mesh;
+        else if (dynamic_cast<SpriteRenderer*>(c))
+            k = Kind::Sprite;
+        else if (dynamic_cast<ParticleSystem*>(c))
+            k = Kind::Particles;
+        else if (dynamic_cast<LineRenderer*>(c))
+            k = Kind::Lines;
+        else if (dynamic_cast<Text*>(c))
+            k = Kind::Text;
+        else if (dynamic_cast<Image*>(c))
+            k = Kind::Image;
+        else if (const ComponentType* terrain = ComponentRegistry::find("TerrainCollider");
+                 terrain && t->isA(*terrain))
             k = Kind::Terrain; // by its registered type: the physics library need not be linked here
         // Unregistered classes share one type entry; only registered ones are remembered.
         if (t != &ComponentRegistry::unregistered()) kinds[t] = k;
@@ -192,7 +206,8 @@ struct GlRenderer::Impl {
             Kind k = kindOf(c.get());
             if (k != Kind::None) found.push_back({k, c.get(), go->layer(), order++});
         }
-        for (Transform* child : go->transform()->children()) walk(child->gameObject(), order);
+        for (Transform* child : go->transform()->children())
+            walk(child->gameObject(), order);
     }
 
     void gather(World& world) {
@@ -230,7 +245,8 @@ struct GlRenderer::Impl {
             l.hazeStart = reach * kDefaultHazeStart;
         }
         l.underwater = l.cameraPosition.y < 0;
-        l.highQuality = QualitySettings::current().anisotropicFiltering != QualitySettings::AnisotropicFiltering::Disable;
+        l.highQuality =
+            QualitySettings::current().anisotropicFiltering != QualitySettings::AnisotropicFiltering::Disable;
         l.time = Time::time();
         return l;
     }
@@ -242,11 +258,18 @@ struct GlRenderer::Impl {
             s->pixels.size() < static_cast<std::size_t>(s->width) * s->height * 4)
             return 0;
         auto it = spriteTextures.find(s);
-        if (it != spriteTextures.end()) return it->second;
+        if (it != spriteTextures.end() && it->second.width == s->width && it->second.height == s->height &&
+            it->second.path == s->path)
+            return it->second.texture;
+        if (it != spriteTextures.end()) { // a sprite freed and another made at its address
+            glDeleteTextures(1, &it->second.texture);
+            spriteTextures.erase(it);
+        }
         unsigned t = 0;
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, s->pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     s->pixels.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -254,7 +277,7 @@ struct GlRenderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         if (anisotropy > 1 && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
-        spriteTextures[s] = t;
+        spriteTextures[s] = {t, s->width, s->height, s->path};
         return t;
     }
 
@@ -290,7 +313,8 @@ struct GlRenderer::Impl {
         int n = std::min<int>(kMaxPointLights, static_cast<int>(points.size()));
         for (int i = 0; i < n; ++i) {
             Vector3 p = points[i]->transform()->position();
-            pos[i * 4] = p.x, pos[i * 4 + 1] = p.y, pos[i * 4 + 2] = p.z, pos[i * 4 + 3] = std::max(0.01f, points[i]->range);
+            pos[i * 4] = p.x, pos[i * 4 + 1] = p.y, pos[i * 4 + 2] = p.z,
+                    pos[i * 4 + 3] = std::max(0.01f, points[i]->range);
             col[i * 4] = points[i]->color.r * points[i]->intensity;
             col[i * 4 + 1] = points[i]->color.g * points[i]->intensity;
             col[i * 4 + 2] = points[i]->color.b * points[i]->intensity;
@@ -341,15 +365,16 @@ struct GlRenderer::Impl {
         return a;
     }
 
-    void flatQuad(const Axes& a, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax, std::uint32_t color) {
+    void flatQuad(const Axes& a, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax,
+                  std::uint32_t color) {
         Vector3 p[4] = {a.origin + a.right * min.x + a.up * min.y, a.origin + a.right * max.x + a.up * min.y,
                         a.origin + a.right * max.x + a.up * max.y, a.origin + a.right * min.x + a.up * max.y};
         Vector2 uv[4] = {{uvMin.x, uvMax.y}, {uvMax.x, uvMax.y}, {uvMax.x, uvMin.y}, {uvMin.x, uvMin.y}};
         batch.quad(p, uv, color);
     }
 
-    void drawPicture(const Axes& a, const Sprite* sprite, const Color& color, Vector2 size, Image::FillMethod fill,
-                     float amount) {
+    void drawPicture(const Axes& a, const Sprite* sprite, const Color& color, Vector2 size,
+                     Image::FillMethod fill, float amount) {
         unsigned tex = spriteTexture(sprite);
         batch.setTexture(tex ? tex : font.texture());
         Vector2 uvMin = tex ? Vector2(0, 0) : font.whiteUv(), uvMax = tex ? Vector2(1, 1) : font.whiteUv();
@@ -362,24 +387,28 @@ struct GlRenderer::Impl {
             break;
         case Image::FillMethod::Horizontal:
             if (amount > 0)
-                flatQuad(a, -h, {-h.x + size.x * amount, h.y}, uvMin, {uvMin.x + (uvMax.x - uvMin.x) * amount, uvMax.y}, c);
+                flatQuad(a, -h, {-h.x + size.x * amount, h.y}, uvMin,
+                         {uvMin.x + (uvMax.x - uvMin.x) * amount, uvMax.y}, c);
             break;
         case Image::FillMethod::Vertical:
             if (amount > 0)
-                flatQuad(a, -h, {h.x, -h.y + size.y * amount}, {uvMin.x, uvMax.y - (uvMax.y - uvMin.y) * amount}, uvMax, c);
+                flatQuad(a, -h, {h.x, -h.y + size.y * amount},
+                         {uvMin.x, uvMax.y - (uvMax.y - uvMin.y) * amount}, uvMax, c);
             break;
         case Image::FillMethod::Radial: {
             // A pie clockwise from the top, as a fan of degenerate quads.
             int segments = static_cast<int>(std::ceil(kRadialFillSegments * amount));
             for (int i = 0; i < segments; ++i) {
-                float a0 = 2 * Mathf::PI * amount * i / segments, a1 = 2 * Mathf::PI * amount * (i + 1) / segments;
+                float a0 = 2 * Mathf::PI * amount * i / segments,
+                      a1 = 2 * Mathf::PI * amount * (i + 1) / segments;
                 auto at = [&](float ang) { return Vector2(std::sin(ang) * h.x, std::cos(ang) * h.y); };
                 Vector2 q0 = at(a0), q1 = at(a1);
                 auto uvAt = [&](Vector2 q) {
                     return Vector2(uvMin.x + (q.x / size.x + 0.5f) * (uvMax.x - uvMin.x),
                                    uvMin.y + (0.5f - q.y / size.y) * (uvMax.y - uvMin.y));
                 };
-                Vector3 p[4] = {a.origin, a.origin + a.right * q0.x + a.up * q0.y, a.origin + a.right * q1.x + a.up * q1.y,
+                Vector3 p[4] = {a.origin, a.origin + a.right * q0.x + a.up * q0.y,
+                                a.origin + a.right * q1.x + a.up * q1.y,
                                 a.origin + a.right * q1.x + a.up * q1.y};
                 Vector2 uv[4] = {uvAt({0, 0}), uvAt(q0), uvAt(q1), uvAt(q1)};
                 batch.quad(p, uv, c);
@@ -420,7 +449,9 @@ struct GlRenderer::Impl {
             for (const Piece& p : lines[li])
                 for (std::uint32_t cp : p.codes)
                     if (const GlFont::Glyph* g = font.glyph(cp)) width += g->advance;
-            float pen = t.alignment == Text::Alignment::Left ? 0 : t.alignment == Text::Alignment::Center ? -width / 2 : -width;
+            float pen = t.alignment == Text::Alignment::Left     ? 0
+                        : t.alignment == Text::Alignment::Center ? -width / 2
+                                                                 : -width;
             float baseline = font.ascent() + font.lineHeight() * static_cast<float>(li);
             for (const Piece& p : lines[li]) {
                 for (std::uint32_t cp : p.codes) {
@@ -443,7 +474,10 @@ struct GlRenderer::Impl {
         batch.setTexture(font.texture());
         Vector3 right = cam.transform()->right(), up = cam.transform()->up();
         const GlFont::UvRect& disc = font.discUv();
-        Vector2 uv[4] = {{disc.min.x, disc.max.y}, {disc.max.x, disc.max.y}, {disc.max.x, disc.min.y}, {disc.min.x, disc.min.y}};
+        Vector2 uv[4] = {{disc.min.x, disc.max.y},
+                         {disc.max.x, disc.max.y},
+                         {disc.max.x, disc.min.y},
+                         {disc.min.x, disc.min.y}};
         auto emit = [&](const Vector3& pos, float size, Color color) {
             float d = glm::distance(pos, look.cameraPosition);
             float haze = Mathf::clamp01((d - look.hazeStart) / std::max(1.0f, look.hazeEnd - look.hazeStart));
@@ -458,7 +492,8 @@ struct GlRenderer::Impl {
             float fade = life > 0.7f ? (1 - life) / 0.3f : 1.0f;
             emit(p.position, std::abs(p.size), scaleAlpha(p.color, fade));
         }
-        for (const ParticleSystem::Particle& p : s.particles()) emit(p.position, std::abs(p.size), p.color);
+        for (const ParticleSystem::Particle& p : s.particles())
+            emit(p.position, std::abs(p.size), p.color);
     }
 
     void drawLines(const LineRenderer& l, const Camera& cam) {
@@ -477,10 +512,13 @@ struct GlRenderer::Impl {
             Vector3 side = glm::cross(dir, eye - (a + b) * 0.5f);
             if (glm::dot(side, side) < 1e-12f) continue;
             side = glm::normalize(side);
-            float wa = Mathf::lerp(l.startWidth, l.endWidth, fa) * 0.5f, wb = Mathf::lerp(l.startWidth, l.endWidth, fb) * 0.5f;
+            float wa = Mathf::lerp(l.startWidth, l.endWidth, fa) * 0.5f,
+                  wb = Mathf::lerp(l.startWidth, l.endWidth, fb) * 0.5f;
             auto colorAt = [&](float f) {
-                return packColor(Color(Mathf::lerp(l.startColor.r, l.endColor.r, f), Mathf::lerp(l.startColor.g, l.endColor.g, f),
-                                       Mathf::lerp(l.startColor.b, l.endColor.b, f), Mathf::lerp(l.startColor.a, l.endColor.a, f)));
+                return packColor(Color(Mathf::lerp(l.startColor.r, l.endColor.r, f),
+                                       Mathf::lerp(l.startColor.g, l.endColor.g, f),
+                                       Mathf::lerp(l.startColor.b, l.endColor.b, f),
+                                       Mathf::lerp(l.startColor.a, l.endColor.a, f)));
             };
             std::uint32_t ca = colorAt(fa), cb = colorAt(fb);
             Vector3 p[4] = {a - side * wa, a + side * wa, b + side * wb, b - side * wb};
@@ -501,12 +539,14 @@ struct GlRenderer::Impl {
         }
         case Kind::Image: {
             auto* i = static_cast<Image*>(f.component);
-            drawPicture(axesFor(i->transform(), i->billboard, cam), i->sprite, i->color, i->size, i->fillMethod, i->fillAmount);
+            drawPicture(axesFor(i->transform(), i->billboard, cam), i->sprite, i->color, i->size,
+                        i->fillMethod, i->fillAmount);
             break;
         }
         case Kind::Sprite: {
             auto* s = static_cast<SpriteRenderer*>(f.component);
-            drawPicture(axesFor(s->transform(), s->billboard, cam), s->sprite, s->color, s->size, Image::FillMethod::None, 1);
+            drawPicture(axesFor(s->transform(), s->billboard, cam), s->sprite, s->color, s->size,
+                        Image::FillMethod::None, 1);
             break;
         }
         case Kind::Particles:
@@ -561,7 +601,11 @@ struct GlRenderer::Impl {
                 float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
                 Vector3 center = Vector3(model * Vector4(gpu.center, 1.0f));
                 if (!frustum.visible(center, gpu.radius * maxScale)) continue;
-                MeshDraw d{&gpu, model, r->material.color, spriteTexture(r->material.texture), r->material.unlit,
+                MeshDraw d{&gpu,
+                           model,
+                           r->material.color,
+                           spriteTexture(r->material.texture),
+                           r->material.unlit,
                            glm::distance(center, eye)};
                 bool transparent = r->material.transparent || r->material.color.a < 1;
                 (transparent ? blended : opaque).push_back(d);
@@ -578,19 +622,29 @@ struct GlRenderer::Impl {
                 islands.push_back({gpu, model, Color::white(), 0, false, glm::distance(center, eye)});
             } else {
                 Vector3 p = f.component->transform()->position();
+                if (cam.orthographic) {
+                    // The interface plane: only what lies between the camera's clipping planes.
+                    float depth = glm::dot(p - eye, cam.transform()->forward());
+                    if (depth < cam.nearClipPlane || depth > cam.farClipPlane) continue;
+                }
                 flats.emplace_back(&f, cam.orthographic ? 0.0f : glm::distance(p, eye));
             }
         }
 
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
-        if (cam.orthographic) glDisable(GL_DEPTH_TEST);
-        else glEnable(GL_DEPTH_TEST);
+        if (cam.orthographic)
+            glDisable(GL_DEPTH_TEST);
+        else
+            glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         setLook(viewProj, look);
-        std::sort(opaque.begin(), opaque.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
-        for (const MeshDraw& d : opaque) drawMesh(d, cam.orthographic);
-        for (const MeshDraw& d : islands) drawMesh(d, false);
+        std::sort(opaque.begin(), opaque.end(),
+                  [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
+        for (const MeshDraw& d : opaque)
+            drawMesh(d, cam.orthographic);
+        for (const MeshDraw& d : islands)
+            drawMesh(d, false);
         if (withEnvironment) {
             environment.drawSea(viewProj, look, cam.farClipPlane * kSeaShare, shallows);
             glDepthFunc(GL_LEQUAL);
@@ -604,8 +658,10 @@ struct GlRenderer::Impl {
         glDepthMask(GL_FALSE);
         if (!blended.empty()) {
             setLook(viewProj, look);
-            std::sort(blended.begin(), blended.end(), [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
-            for (const MeshDraw& d : blended) drawMesh(d, cam.orthographic);
+            std::sort(blended.begin(), blended.end(),
+                      [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
+            for (const MeshDraw& d : blended)
+                drawMesh(d, cam.orthographic);
         }
         glBindVertexArray(0);
         if (cam.orthographic) {
@@ -642,9 +698,15 @@ GlRenderer::~GlRenderer() = default;
 bool GlRenderer::init(std::string& error) {
     Impl& m = *_impl;
     switch (QualitySettings::current().anisotropicFiltering) {
-    case QualitySettings::AnisotropicFiltering::Disable: m.anisotropy = 1; break;
-    case QualitySettings::AnisotropicFiltering::Enable: m.anisotropy = 4; break;
-    case QualitySettings::AnisotropicFiltering::ForceEnable: m.anisotropy = 16; break;
+    case QualitySettings::AnisotropicFiltering::Disable:
+        m.anisotropy = 1;
+        break;
+    case QualitySettings::AnisotropicFiltering::Enable:
+        m.anisotropy = 4;
+        break;
+    case QualitySettings::AnisotropicFiltering::ForceEnable:
+        m.anisotropy = 16;
+        break;
     }
     if (!m.mesh.build("mesh", kMeshVertex, kMeshFragment, error)) return false;
     if (!m.batch.init(error)) return false;
@@ -667,7 +729,8 @@ void GlRenderer::render(World& world) {
     if (QualitySettings::current().antiAliasing > 0 && epoxy_is_desktop_gl()) glEnable(GL_MULTISAMPLE);
     bool particlesMoved = false;
     float dt = Time::deltaTime();
-    for (Camera* cam : cameras) m.drawCamera(*cam, dt, particlesMoved);
+    for (Camera* cam : cameras)
+        m.drawCamera(*cam, dt, particlesMoved);
     m.meshes.dropUnusedTerrains();
     m.particles.dropUnused();
     RenderStats& stats = RenderStats::lastFrame();
@@ -687,13 +750,15 @@ void GlRenderer::drawGui() {
     if (m.showOverlay) {
         char line[160];
         const RenderStats& s = RenderStats::lastFrame();
-        std::snprintf(line, sizeof line, "%.1f fps  %.1f ms  %ld draws  %ld triangles", 1000.0 / std::max(0.01, m.smoothedFrameMs),
-                      m.smoothedFrameMs, s.drawCalls, s.triangles);
+        std::snprintf(line, sizeof line, "%.1f fps  %.1f ms  %ld draws  %ld triangles",
+                      1000.0 / std::max(0.01, m.smoothedFrameMs), m.smoothedFrameMs, s.drawCalls,
+                      s.triangles);
         overlay = line;
     }
 #endif
     long drawsBefore = GlCounters::frame().drawCalls, trianglesBefore = GlCounters::frame().triangles;
-    m.gui.draw(std::max(1, Screen::width()), std::max(1, Screen::height()), static_cast<float>(ms / 1000.0), overlay);
+    m.gui.draw(std::max(1, Screen::width()), std::max(1, Screen::height()), static_cast<float>(ms / 1000.0),
+               overlay);
     RenderStats& stats = RenderStats::lastFrame();
     stats.drawCalls += GlCounters::frame().drawCalls - drawsBefore;
     stats.triangles += GlCounters::frame().triangles - trianglesBefore;
@@ -711,7 +776,8 @@ bool GlRenderer::saveScreenshot(const std::string& pngPath) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             for (int k = 0; k < 3; ++k)
-                rgb[(static_cast<std::size_t>(y) * w + x) * 3 + k] = rgba[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4 + k];
+                rgb[(static_cast<std::size_t>(y) * w + x) * 3 + k] =
+                    rgba[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4 + k];
     if (!stbi_write_png(pngPath.c_str(), w, h, 3, rgb.data(), w * 3)) {
         Debug::log("screenshot: cannot write " + pngPath);
         return false;

@@ -51,7 +51,8 @@ struct Tracked {
 
 std::string keyName(SDL_Keycode key) {
     std::string name = SDL_GetKeyName(key);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return name;
 }
 
@@ -108,7 +109,8 @@ struct SdlPlatform::Impl {
         // Window points to drawable pixels, origin at the bottom left.
         int ww = 0, wh = 0;
         SDL_GetWindowSize(window.get(), &ww, &wh);
-        float sx = ww > 0 ? static_cast<float>(Screen::width()) / ww : 1, sy = wh > 0 ? static_cast<float>(Screen::height()) / wh : 1;
+        float sx = ww > 0 ? static_cast<float>(Screen::width()) / ww : 1,
+              sy = wh > 0 ? static_cast<float>(Screen::height()) / wh : 1;
         return Vector2(x * sx, Screen::height() - y * sy);
     }
 
@@ -145,12 +147,15 @@ struct SdlPlatform::Impl {
                 touch.deltaPosition = t.position - t.reported;
             } else {
                 touch.deltaPosition = t.position - t.reported;
-                touch.phase = touch.deltaPosition == Vector2(0, 0) ? Touch::Phase::Stationary : Touch::Phase::Moved;
+                touch.phase =
+                    touch.deltaPosition == Vector2(0, 0) ? Touch::Phase::Stationary : Touch::Phase::Moved;
             }
             t.reported = t.position;
             out.push_back(touch);
-            if (touch.phase == Touch::Phase::Ended) it = touches.erase(it);
-            else ++it;
+            if (touch.phase == Touch::Phase::Ended)
+                it = touches.erase(it);
+            else
+                ++it;
         }
         return out;
     }
@@ -180,7 +185,7 @@ bool SdlPlatform::open(int width, int height, std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display for a window (") + SDL_GetError() + ")";
+        error = std::string("no display for a window (") + SDL_GetError() + "; --headless runs without one)";
         return false;
     }
     m.videoUp = true;
@@ -212,13 +217,15 @@ bool SdlPlatform::open(int width, int height, std::string& error) {
             Debug::log("window: " + std::string(r.name) + " context, " + version);
             break;
         }
-        found += std::string(found.empty() ? "" : "; ") + r.name + ": got only " + (version.empty() ? "an unknown version" : version);
+        found += std::string(found.empty() ? "" : "; ") + r.name + ": got only " +
+                 (version.empty() ? "an unknown version" : version);
         SDL_GL_DeleteContext(m.context);
         m.context = nullptr;
         m.window.reset();
     }
     if (!m.context) {
-        error = "no usable GL context: asked for OpenGL 3.3 core or OpenGL ES 3.0, found " + found;
+        error = "no usable GL context: asked for OpenGL 3.3 core or OpenGL ES 3.0, found " + found +
+                " (--headless runs without a window)";
         return false;
     }
     // Vertical sync where the display offers it (adaptive first).
@@ -246,7 +253,8 @@ void SdlPlatform::pollEvents() {
             _quit = true;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) m.updateScreenSize();
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                m.updateScreenSize();
             break;
         case SDL_TEXTINPUT:
             if (field) m.typeInto(*field, e);
@@ -269,8 +277,10 @@ void SdlPlatform::pollEvents() {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
             mouse = m.fromWindow(e.button.x, e.button.y);
             if (e.button.button == SDL_BUTTON_LEFT) {
-                if (e.type == SDL_MOUSEBUTTONDOWN) m.touchDown(-1, mouse, kMouseFinger);
-                else m.touchUp(-1, mouse);
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    m.touchDown(-1, mouse, kMouseFinger);
+                else
+                    m.touchUp(-1, mouse);
             }
             break;
         case SDL_MOUSEMOTION:
@@ -284,9 +294,12 @@ void SdlPlatform::pollEvents() {
             // Finger positions come normalised to the window.
             Vector2 p(e.tfinger.x * Screen::width(), (1.0f - e.tfinger.y) * Screen::height());
             long long key = static_cast<long long>(e.tfinger.fingerId) & 0x7fffffffffffffffLL;
-            if (e.type == SDL_FINGERDOWN) m.touchDown(key, p, m.nextFinger++);
-            else if (e.type == SDL_FINGERMOTION) m.touchMove(key, p);
-            else m.touchUp(key, p);
+            if (e.type == SDL_FINGERDOWN)
+                m.touchDown(key, p, m.nextFinger++);
+            else if (e.type == SDL_FINGERMOTION)
+                m.touchMove(key, p);
+            else
+                m.touchUp(key, p);
             break;
         }
         default:
@@ -321,7 +334,8 @@ std::string sdlPrefPath() {
     }
     std::string path = p;
     SDL_free(p);
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
+        path.pop_back();
     return path;
 }
 

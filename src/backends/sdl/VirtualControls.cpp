@@ -24,7 +24,7 @@ constexpr float kMargin = 0.005f;
 constexpr Vector2 kDefaultPadHalf{0.2f, 0.2f};
 // Look-pad drag per frame as a share of the screen's width and height.
 constexpr Vector2 kLookStep{0.015f, 0.03f};
-constexpr float kPadUse = 0.9f;      // of the pad's half size a drag may go
+constexpr float kPadUse = 0.9f; // of the pad's half size a drag may go
 constexpr float kEdgePixels = 10;
 
 bool held(std::initializer_list<const char*> keys) {
@@ -60,7 +60,9 @@ void VirtualControls::press(Finger& f, int id, bool isHeld, const Vector2& scree
     Touch t;
     t.fingerId = id;
     if (isHeld) {
-        t.phase = !f.down ? Touch::Phase::Began : screen != f.screen ? Touch::Phase::Moved : Touch::Phase::Stationary;
+        t.phase = !f.down              ? Touch::Phase::Began
+                  : screen != f.screen ? Touch::Phase::Moved
+                                       : Touch::Phase::Stationary;
         t.position = screen;
         t.deltaPosition = f.down ? screen - f.screen : Vector2(0, 0);
         f.down = true;
@@ -93,7 +95,8 @@ std::vector<Touch> VirtualControls::update(float dt) {
     if (GameObject* strip = GameObject::find(kThrottle)) {
         float push = axis({"s", "down"}, {"w", "up"});
         if (push != 0) _throttleLevel = Mathf::clamp(_throttleLevel + push * kThrottleRate * dt, -1.0f, 1.0f);
-        float travel = std::min(kThrottleTravel, halfExtent(strip, Vector2(kThrottleTravel + kMargin)).y - kMargin);
+        float travel =
+            std::min(kThrottleTravel, halfExtent(strip, Vector2(kThrottleTravel + kMargin)).y - kMargin);
         Vector3 at = strip->transform()->position() + Vector3(0, _throttleLevel * travel, 0);
         press(_throttle, kFirstFingerId + 1, push != 0, toScreen(*cam, at), out);
     }
@@ -105,11 +108,15 @@ std::vector<Touch> VirtualControls::update(float dt) {
         Vector2 centre = toScreen(*cam, pad->transform()->position());
         Vector2 half = halfExtent(pad, kDefaultPadHalf);
         Vector2 halfPixels = toScreen(*cam, pad->transform()->position() + Vector3(half, 0)) - centre;
-        if (!_look.down) _lookOffset = Vector2(0, 0);
-        else if (dragging) _lookOffset += look * kLookStep * Vector2(Screen::width(), Screen::height());
+        if (!_look.down)
+            _lookOffset = Vector2(0, 0);
+        else if (dragging)
+            _lookOffset += look * kLookStep * Vector2(Screen::width(), Screen::height());
         // Past the pad's edge, or the screen's, the finger lifts and comes down at the centre again.
-        Vector2 room(std::min(std::abs(halfPixels.x) * kPadUse, std::min(centre.x, Screen::width() - centre.x) - kEdgePixels),
-                     std::min(std::abs(halfPixels.y) * kPadUse, std::min(centre.y, Screen::height() - centre.y) - kEdgePixels));
+        Vector2 room(std::min(std::abs(halfPixels.x) * kPadUse,
+                              std::min(centre.x, Screen::width() - centre.x) - kEdgePixels),
+                     std::min(std::abs(halfPixels.y) * kPadUse,
+                              std::min(centre.y, Screen::height() - centre.y) - kEdgePixels));
         if (std::abs(_lookOffset.x) > room.x || std::abs(_lookOffset.y) > room.y) {
             dragging = false;
             _lookRestart = true;

@@ -29,8 +29,8 @@ private:
     /// Adds the touch of a finger that should be at `screen` (held) or lifted (not held).
     static void press(Finger& f, int id, bool held, const Vector2& screen, std::vector<Touch>& out);
     Finger _yoke, _throttle, _look;
-    float _throttleLevel = 0;   // −1 … 1 of the strip's travel
-    Vector2 _lookOffset{0, 0};  // pixels from the pad's centre
+    float _throttleLevel = 0;  // −1 … 1 of the strip's travel
+    Vector2 _lookOffset{0, 0}; // pixels from the pad's centre
     bool _lookRestart = false;
 };
 

@@ -20,7 +20,9 @@ std::vector<Ref<Camera>>& enabledCameras() {
     return cameras;
 }
 
-bool inCurrentWorld(const Component* c) { return World::current() && &c->gameObject()->world() == World::current(); }
+bool inCurrentWorld(const Component* c) {
+    return World::current() && &c->gameObject()->world() == World::current();
+}
 
 constexpr float kMinDepth = 1e-6f;
 
@@ -42,7 +44,8 @@ void Camera::visitFields(FieldVisitor& v) {
 void Camera::onEnable() {
     auto& list = enabledCameras();
     std::erase_if(list, [](const Ref<Camera>& r) { return !r; });
-    if (std::none_of(list.begin(), list.end(), [this](const auto& r) { return r.get() == this; })) list.emplace_back(this);
+    if (std::none_of(list.begin(), list.end(), [this](const auto& r) { return r.get() == this; }))
+        list.emplace_back(this);
 }
 
 void Camera::onDisable() {
@@ -81,7 +84,8 @@ Vector3 Camera::worldToScreenPoint(const Vector3& world) const {
 
 Vector3 Camera::viewportToWorldPoint(const Vector3& viewport) const {
     // Half extents of the view at the given distance.
-    float halfH = orthographic ? orthographicSize : viewport.z * std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
+    float halfH =
+        orthographic ? orthographicSize : viewport.z * std::tan(fieldOfView * Mathf::Deg2Rad * 0.5f);
     float halfW = halfH * aspect();
     Vector3 local((viewport.x * 2.0f - 1.0f) * halfW, (viewport.y * 2.0f - 1.0f) * halfH, viewport.z);
     const Transform* t = transform();
@@ -94,7 +98,8 @@ Vector3 Camera::screenToWorldPoint(const Vector3& screen) const {
 
 Ray Camera::viewportPointToRay(const Vector2& viewport) const {
     Vector3 nearPoint = viewportToWorldPoint({viewport.x, viewport.y, nearClipPlane});
-    Vector3 direction = orthographic ? transform()->forward() : glm::normalize(nearPoint - transform()->position());
+    Vector3 direction =
+        orthographic ? transform()->forward() : glm::normalize(nearPoint - transform()->position());
     return Ray{nearPoint, direction};
 }
 
@@ -111,8 +116,10 @@ Camera* Camera::main() {
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
     for (const Ref<Camera>& r : enabledCameras())
-        if (Camera* c = r.get(); c && c->isAlive() && inCurrentWorld(c) && c->isActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+        if (Camera* c = r.get(); c && c->isAlive() && inCurrentWorld(c) && c->isActiveAndEnabled())
+            out.push_back(c);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return out;
 }
 

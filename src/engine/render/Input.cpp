@@ -43,7 +43,9 @@ Touch Input::getTouch(int index) {
 bool Input::getKey(const std::string& key) { return state().held.count(key) > 0; }
 bool Input::getKeyDown(const std::string& key) { return state().pressed.count(key) > 0; }
 Vector2 Input::mousePosition() { return state().mouse; }
-bool Input::getMouseButton(int button) { return button >= 0 && button < 31 && (state().mouseButtons >> button) & 1; }
+bool Input::getMouseButton(int button) {
+    return button >= 0 && button < 31 && (state().mouseButtons >> button) & 1;
+}
 
 void Input::setFrameTouches(std::vector<Touch> touches) { state().touches = std::move(touches); }
 

@@ -95,7 +95,8 @@ void box(MeshBuilder& b, const Vector3& size, std::uint32_t color, float ridge =
     b.quad(p[0], p[1], p[5], p[4], color, inside); // bottom
 }
 
-void cylinder(MeshBuilder& b, float radius, float radiusTop, float height, int segments, std::uint32_t color) {
+void cylinder(MeshBuilder& b, float radius, float radiusTop, float height, int segments,
+              std::uint32_t color) {
     segments = std::max(3, segments);
     float y0 = -height * 0.5f, y1 = height * 0.5f;
     const Vector3 inside(0, 0, 0);
@@ -111,8 +112,9 @@ void cylinder(MeshBuilder& b, float radius, float radiusTop, float height, int s
 }
 
 /// A body of revolution along z: radius(z) for z in [−length/2, length/2].
-template <class Profile> void revolve(MeshBuilder& b, float length, int stations, int segments, Profile radiusAt,
-                                      std::uint32_t color) {
+template <class Profile>
+void revolve(MeshBuilder& b, float length, int stations, int segments, Profile radiusAt,
+             std::uint32_t color) {
     segments = std::max(3, segments);
     stations = std::max(2, stations);
     for (int s = 0; s < stations; ++s) {
@@ -142,7 +144,8 @@ void sphere(MeshBuilder& b, float radius, int segments, std::uint32_t color) {
     }
 }
 
-void spindle(MeshBuilder& b, float length, float radius, float bow, float stern, int segments, std::uint32_t color) {
+void spindle(MeshBuilder& b, float length, float radius, float bow, float stern, int segments,
+             std::uint32_t color) {
     float half = length * 0.5f;
     float bowLen = std::max(1e-3f, bow * length), sternLen = std::max(1e-3f, stern * length);
     auto radiusAt = [&](float z) {
@@ -182,7 +185,8 @@ void hull(MeshBuilder& b, const HullShape& h) {
             float t = (z - bowStart) / (half - bowStart);
             return h.beam * 0.5f * (1 - std::pow(t, kBowFullness)); // a fine entry ending in a sharp stem
         }
-        if (z < sternEnd) return h.beam * 0.5f * Mathf::lerp(h.sternBeam, 1.0f, (z + half) / (sternEnd + half));
+        if (z < sternEnd)
+            return h.beam * 0.5f * Mathf::lerp(h.sternBeam, 1.0f, (z + half) / (sternEnd + half));
         return h.beam * 0.5f;
     };
     auto deckAt = [&](float z) {
@@ -199,7 +203,8 @@ void hull(MeshBuilder& b, const HullShape& h) {
         float w = widthAt(z), d = draftAt(z), top = deckAt(z);
         std::vector<Vector3> pts;
         pts.emplace_back(w, top, z);
-        for (const ProfilePoint& p : kProfile) pts.emplace_back(w * p.width, -d * p.depth, z);
+        for (const ProfilePoint& p : kProfile)
+            pts.emplace_back(w * p.width, -d * p.depth, z);
         for (int i = static_cast<int>(std::size(kProfile)) - 2; i >= 0; --i)
             pts.emplace_back(-w * kProfile[i].width, -d * kProfile[i].depth, z);
         pts.emplace_back(-w, top, z);
@@ -213,7 +218,8 @@ void hull(MeshBuilder& b, const HullShape& h) {
         zs.push_back(-half + h.length * (1 - (1 - t) * (1 - t) * 0.4f - (1 - t) * 0.6f));
     }
     std::vector<std::vector<Vector3>> sections;
-    for (float z : zs) sections.push_back(section(z));
+    for (float z : zs)
+        sections.push_back(section(z));
     const std::size_t count = sections.front().size();
     const std::size_t waterlineStarboard = 1, waterlinePort = count - 2;
     for (std::size_t s = 0; s + 1 < sections.size(); ++s) {
@@ -252,7 +258,9 @@ bool readColor(const json& node, Color& out) {
     if (node.is_string()) {
         std::string s = node.get<std::string>();
         if (s.size() != 7 || s[0] != '#') return false;
-        auto byte = [&](int i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+        auto byte = [&](int i) {
+            return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f;
+        };
         try {
             out = Color(byte(1), byte(3), byte(5), 1);
         } catch (...) {
@@ -299,7 +307,8 @@ public:
             if (!part.is_object()) continue;
             Matrix4 local = partMatrix(part);
             readPart(part, parent * local, depth);
-            if (part.value("mirrorX", false)) readPart(part, parent * glm::scale(Matrix4(1.0f), Vector3(-1, 1, 1)) * local, depth);
+            if (part.value("mirrorX", false))
+                readPart(part, parent * glm::scale(Matrix4(1.0f), Vector3(-1, 1, 1)) * local, depth);
         }
         return true;
     }
@@ -324,12 +333,14 @@ private:
             box(_builder, readVector(part, "size", Vector3(1)), color, readFloat(part, "ridge", 0.0f));
         } else if (shape == "cylinder") {
             float r = readFloat(part, "radius", 0.5f);
-            cylinder(_builder, r, readFloat(part, "radiusTop", r), readFloat(part, "height", 1), segments, color);
+            cylinder(_builder, r, readFloat(part, "radiusTop", r), readFloat(part, "height", 1), segments,
+                     color);
         } else if (shape == "sphere") {
             sphere(_builder, readFloat(part, "radius", 0.5f), segments, color);
         } else if (shape == "spindle") {
-            spindle(_builder, readFloat(part, "length", 10), readFloat(part, "radius", 1), readFloat(part, "bow", 0.15f),
-                    readFloat(part, "stern", 0.3f), static_cast<int>(readFloat(part, "segments", 10)), color);
+            spindle(_builder, readFloat(part, "length", 10), readFloat(part, "radius", 1),
+                    readFloat(part, "bow", 0.15f), readFloat(part, "stern", 0.3f),
+                    static_cast<int>(readFloat(part, "segments", 10)), color);
         } else if (shape == "hull") {
             readHull(part, color);
         } else if (shape == "recipe") {
@@ -455,15 +466,18 @@ struct TerrainBand {
 constexpr float kBeachHeight = 1.2f;
 constexpr Color kSand{0.83f, 0.77f, 0.58f, 1};
 constexpr Color kUnderwater{0.55f, 0.5f, 0.38f, 1};
-constexpr TerrainBand kBands[] = {
-    {0.45f, {0.33f, 0.52f, 0.24f, 1}}, {0.7f, {0.27f, 0.4f, 0.2f, 1}}, {0.88f, {0.48f, 0.44f, 0.4f, 1}},
-    {2.0f, {0.92f, 0.93f, 0.95f, 1}}};
+constexpr TerrainBand kBands[] = {{0.45f, {0.33f, 0.52f, 0.24f, 1}},
+                                  {0.7f, {0.27f, 0.4f, 0.2f, 1}},
+                                  {0.88f, {0.48f, 0.44f, 0.4f, 1}},
+                                  {2.0f, {0.92f, 0.93f, 0.95f, 1}}};
 constexpr float kSnowMinHeight = 60;
 
 Color terrainColor(float height, float highest, float slope, unsigned cell) {
     Color c;
-    if (height < 0) c = kUnderwater;
-    else if (height < kBeachHeight) c = kSand;
+    if (height < 0)
+        c = kUnderwater;
+    else if (height < kBeachHeight)
+        c = kSand;
     else {
         float f = highest > 0 ? height / highest : 0;
         c = kBands[std::size(kBands) - 2].color;
@@ -486,7 +500,8 @@ MeshData MeshLibrary::terrain(int width, int depth, float spacing, const std::ve
                               int maxCellsPerSide, float dropBelow) {
     MeshData mesh;
     if (width < 2 || depth < 2 || heights.size() != static_cast<std::size_t>(width) * depth) return mesh;
-    int stride = std::max(1, (std::max(width, depth) - 1 + maxCellsPerSide - 1) / std::max(1, maxCellsPerSide));
+    int stride =
+        std::max(1, (std::max(width, depth) - 1 + maxCellsPerSide - 1) / std::max(1, maxCellsPerSide));
     float highest = *std::max_element(heights.begin(), heights.end());
     auto sample = [&](int c, int r) {
         c = std::min(c, width - 1);

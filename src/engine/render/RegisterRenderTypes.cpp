@@ -11,7 +11,9 @@ void registerRenderTypes() {
     ComponentRegistry::add<SpriteRenderer>("SpriteRenderer");
     ComponentRegistry::add<Light>("Light");
     ComponentRegistry::add<SceneRenderSettings>("SceneRenderSettings");
-    ComponentRegistry::add<ParticleSystem>("ParticleSystem").method("play", &ParticleSystem::play).method("stop", &ParticleSystem::stop);
+    ComponentRegistry::add<ParticleSystem>("ParticleSystem")
+        .method("play", &ParticleSystem::play)
+        .method("stop", &ParticleSystem::stop);
     ComponentRegistry::add<Animator>("Animator");
     ComponentRegistry::add<LineRenderer>("LineRenderer");
     ComponentRegistry::add<Text>("Text");
@@ -19,7 +21,9 @@ void registerRenderTypes() {
     ComponentRegistry::add<Slider>("Slider");
     ComponentRegistry::add<InputField>("InputField");
     ComponentRegistry::add<ScrollRect>("ScrollRect");
-    ComponentRegistry::add<AudioSource>("AudioSource").method("play", &AudioSource::play).method("stop", &AudioSource::stop);
+    ComponentRegistry::add<AudioSource>("AudioSource")
+        .method("play", &AudioSource::play)
+        .method("stop", &AudioSource::stop);
 }
 
 } // namespace iw

@@ -51,7 +51,8 @@ void Light::visitFields(FieldVisitor& v) {
 void Light::onEnable() {
     auto& list = enabledLights();
     std::erase_if(list, [](const Ref<Light>& r) { return !r; });
-    if (std::none_of(list.begin(), list.end(), [this](const auto& r) { return r.get() == this; })) list.emplace_back(this);
+    if (std::none_of(list.begin(), list.end(), [this](const auto& r) { return r.get() == this; }))
+        list.emplace_back(this);
 }
 
 void Light::onDisable() {
@@ -62,7 +63,8 @@ std::vector<Light*> Light::allLights() {
     std::vector<Light*> out;
     World* w = World::current();
     for (const Ref<Light>& r : enabledLights())
-        if (Light* l = r.get(); l && l->isAlive() && w && &l->gameObject()->world() == w && l->isActiveAndEnabled())
+        if (Light* l = r.get();
+            l && l->isAlive() && w && &l->gameObject()->world() == w && l->isActiveAndEnabled())
             out.push_back(l);
     return out;
 }
@@ -153,7 +155,9 @@ void ParticleSystem::clear() {
     ++_clearCount;
 }
 
-float ParticleSystem::time() const { return _playing ? static_cast<float>(Time::timeAsDouble() - _startedAt) : 0.0f; }
+float ParticleSystem::time() const {
+    return _playing ? static_cast<float>(Time::timeAsDouble() - _startedAt) : 0.0f;
+}
 
 void ParticleSystem::emit(const Particle& p) { _particles.push_back(p); }
 

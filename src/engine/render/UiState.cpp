@@ -44,7 +44,8 @@ void Slider::awake() { setValue(_value); }
 
 void Slider::setValue(float v) {
     _value = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
-    if (Image* fill = fillRect.get()) fill->fillAmount = maxValue > minValue ? (_value - minValue) / (maxValue - minValue) : 1.0f;
+    if (Image* fill = fillRect.get())
+        fill->fillAmount = maxValue > minValue ? (_value - minValue) / (maxValue - minValue) : 1.0f;
 }
 
 // ----- Input field --------------------------------------------------------------------------
@@ -151,7 +152,8 @@ void GUI::rect(const Vector2& topLeft, const Vector2& size, const Color& color) 
 namespace {
 
 std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -160,7 +162,7 @@ struct NamedColor {
     Color color;
 };
 constexpr NamedColor kNamedColors[] = {
-    {"red", {1, 0.15f, 0.12f, 1}},  {"green", {0.2f, 0.9f, 0.25f, 1}}, {"blue", {0.25f, 0.45f, 1, 1}},
+    {"red", {1, 0.15f, 0.12f, 1}},   {"green", {0.2f, 0.9f, 0.25f, 1}}, {"blue", {0.25f, 0.45f, 1, 1}},
     {"white", Color::white()},       {"black", Color::black()},         {"yellow", Color::yellow()},
     {"cyan", {0, 1, 1, 1}},          {"magenta", {1, 0, 1, 1}},         {"grey", {0.5f, 0.5f, 0.5f, 1}},
     {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}},
@@ -168,8 +170,11 @@ constexpr NamedColor kNamedColors[] = {
 
 bool parseHexColor(const std::string& hex, Color& out) {
     if (hex.size() != 7 && hex.size() != 9) return false;
-    if (!std::all_of(hex.begin() + 1, hex.end(), [](unsigned char c) { return std::isxdigit(c); })) return false;
-    auto byte = [&](std::size_t i) { return static_cast<float>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16)) / 255.0f; };
+    if (!std::all_of(hex.begin() + 1, hex.end(), [](unsigned char c) { return std::isxdigit(c); }))
+        return false;
+    auto byte = [&](std::size_t i) {
+        return static_cast<float>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16)) / 255.0f;
+    };
     out = Color(byte(1), byte(3), byte(5), hex.size() == 9 ? byte(7) : 1.0f);
     return true;
 }
@@ -198,8 +203,10 @@ std::vector<TextRun> parseColorMarkup(const std::string& text, const Color& base
     std::string pending;
     auto flush = [&] {
         if (pending.empty()) return;
-        if (!runs.empty() && runs.back().color == stack.back()) runs.back().text += pending;
-        else runs.push_back({pending, stack.back()});
+        if (!runs.empty() && runs.back().color == stack.back())
+            runs.back().text += pending;
+        else
+            runs.push_back({pending, stack.back()});
         pending.clear();
     };
     const std::size_t openLen = std::char_traits<char>::length(kOpenTag);
@@ -232,7 +239,8 @@ std::vector<TextRun> parseColorMarkup(const std::string& text, const Color& base
 
 std::string stripColorMarkup(const std::string& text) {
     std::string out;
-    for (const TextRun& r : parseColorMarkup(text, Color::white())) out += r.text;
+    for (const TextRun& r : parseColorMarkup(text, Color::white()))
+        out += r.text;
     return out;
 }
 
