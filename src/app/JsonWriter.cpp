@@ -2,33 +2,14 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+
+#include "platform/text.h"
 
 namespace iw {
 
-std::string JsonWriter::quote(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
+JsonWriter& JsonWriter::field(const std::string& key, const std::string& value) {
+    return raw(key, TextFormat::jsonQuote(value));
 }
-
-JsonWriter& JsonWriter::field(const std::string& key, const std::string& value) { return raw(key, quote(value)); }
 
 JsonWriter& JsonWriter::field(const std::string& key, double value) {
     if (!std::isfinite(value)) return raw(key, "null");
@@ -38,8 +19,12 @@ JsonWriter& JsonWriter::field(const std::string& key, double value) {
 }
 
 JsonWriter& JsonWriter::field(const std::string& key, long value) { return raw(key, std::to_string(value)); }
-JsonWriter& JsonWriter::field(const std::string& key, bool value) { return raw(key, value ? "true" : "false"); }
-JsonWriter& JsonWriter::object(const std::string& key, const JsonWriter& value) { return raw(key, value.str()); }
+JsonWriter& JsonWriter::field(const std::string& key, bool value) {
+    return raw(key, value ? "true" : "false");
+}
+JsonWriter& JsonWriter::object(const std::string& key, const JsonWriter& value) {
+    return raw(key, value.str());
+}
 
 JsonWriter& JsonWriter::raw(const std::string& key, const std::string& json) {
     for (auto& f : _fields)
@@ -55,7 +40,7 @@ std::string JsonWriter::str() const {
     std::string out = "{";
     for (std::size_t i = 0; i < _fields.size(); ++i) {
         if (i) out += ", ";
-        out += quote(_fields[i].first) + ": " + _fields[i].second;
+        out += TextFormat::jsonQuote(_fields[i].first) + ": " + _fields[i].second;
     }
     return out + "}";
 }

@@ -18,7 +18,6 @@ public:
     JsonWriter& object(const std::string& key, const JsonWriter& value);
     JsonWriter& raw(const std::string& key, const std::string& json);
     std::string str() const;
-    static std::string quote(const std::string& s);
 
 private:
     std::vector<std::pair<std::string, std::string>> _fields;

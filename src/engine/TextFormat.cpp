@@ -1,4 +1,4 @@
-// Number patterns, exact float texts and local date-times.
+// Number patterns, exact float texts, JSON string literals and local date-times.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/text.h"
 
@@ -106,6 +107,56 @@ std::string_view numberText(const std::string& text) {
     std::string_view t = trimmed(text);
     if (t.size() > 1 && t.front() == '+' && t[1] != '-' && t[1] != '+') t.remove_prefix(1);
     return t;
+}
+
+// ---- JSON strings ----------------------------------------------------------------------------
+
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr const char* kReplacementEscape = "\\ufffd";
+
+/// Length of the well-formed UTF-8 sequence at the start of `s`, 0 when it is not one.
+std::size_t utf8SequenceLength(std::string_view s) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const auto continuation = [&](std::size_t i) { return i < s.size() && (byte(i) & 0xC0) == 0x80; };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (!continuation(1) || !continuation(2)) return 0;
+        if (lead == 0xE0 && byte(1) < 0xA0) return 0; // overlong
+        if (lead == 0xED && byte(1) > 0x9F) return 0; // surrogate
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
+        if (lead == 0xF0 && byte(1) < 0x90) return 0; // overlong
+        if (lead == 0xF4 && byte(1) > 0x8F) return 0; // beyond U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+/// The short escapes JSON has; other control characters are written as \u00XX.
+constexpr std::pair<char, const char*> kShortEscapes[] = {
+    {'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\t', "\\t"},
+};
+
+/// Appends one ASCII character, escaped where JSON asks for it.
+void appendJsonChar(std::string& out, unsigned char c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const auto& [plain, escaped] : kShortEscapes) {
+        if (c == static_cast<unsigned char>(plain)) {
+            out += escaped;
+            return;
+        }
+    }
+    if (c >= kFirstPrintable) {
+        out += static_cast<char>(c);
+        return;
+    }
+    out += "\\u00";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
 }
 
 // ---- dates -----------------------------------------------------------------------------------
@@ -270,6 +321,22 @@ bool TextFormat::parseInt(const std::string& text, int& out) {
     if (t.empty() || result.ec != std::errc() || result.ptr != t.data() + t.size()) return false;
     out = v;
     return true;
+}
+
+std::string TextFormat::jsonQuote(const std::string& text) {
+    const std::string_view s(text);
+    std::string out = "\"";
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t length = utf8SequenceLength(s.substr(i));
+        if (length == 0)
+            out += kReplacementEscape; // for this one byte
+        else if (length == 1)
+            appendJsonChar(out, static_cast<unsigned char>(s[i]));
+        else
+            out.append(s.substr(i, length));
+        i += std::max<std::size_t>(length, 1);
+    }
+    return out + '"';
 }
 
 // ---- DateTime --------------------------------------------------------------------------------

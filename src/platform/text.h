@@ -1,5 +1,5 @@
 #pragma once
-// Number and date texts in the forms the game shows and stores.
+// Number and date texts in the forms the game shows and stores, and JSON string literals.
 #include <cstdint>
 #include <string>
 
@@ -16,6 +16,10 @@ public:
     /// Parses a float written by floatToString (or any plain decimal); false when it is not one.
     static bool parseFloat(const std::string& text, float& out);
     static bool parseInt(const std::string& text, int& out);
+    /// The JSON string literal of `text`, quotes included: quotes, backslashes and control
+    /// characters are escaped, valid UTF-8 is kept as it is, and each byte that does not belong to a
+    /// well-formed UTF-8 sequence becomes \ufffd, so that the result always parses.
+    static std::string jsonQuote(const std::string& text);
 };
 
 /// A local date and time, to the second.

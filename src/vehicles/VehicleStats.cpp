@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/text.h"
 #include "vehicles/WaterVehicleScript.h"
 
 namespace iw {
@@ -23,15 +24,6 @@ std::string withoutCloneSuffix(const std::string& name) {
     if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
         return name.substr(0, name.size() - suffix.size());
     return name;
-}
-
-std::string quoted(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (static_cast<unsigned char>(c) >= 0x20) out += c;
-    }
-    return out + "\"";
 }
 
 std::string number(float v) {
@@ -72,7 +64,7 @@ void VehicleStats::update() {
 const VehicleStats::Summary* VehicleStats::last() { return lastSummary() ? &*lastSummary() : nullptr; }
 
 std::string VehicleStats::Summary::toJson() const {
-    return "{\"name\": " + quoted(name) + ", \"samples\": " + std::to_string(samples) +
+    return "{\"name\": " + TextFormat::jsonQuote(name) + ", \"samples\": " + std::to_string(samples) +
            ", \"health\": {\"start\": " + number(healthStart) + ", \"min\": " + number(healthMin) +
            ", \"final\": " + number(healthFinal) + "}, \"speed\": {\"mean\": " + number(speedMean) +
            ", \"max\": " + number(speedMax) + "}, \"height\": {\"min\": " + number(heightMin) +

@@ -31,7 +31,7 @@ TEST(BattleVictory, LastEnemyGoneWinsOnceWhateverComesAfter) {
     die(b, false);
     EXPECT_TRUE(GameManager::instance().isGameFinished);
     die(mate, true); // the roster is still empty: the test runs again but the game ends only once
-    EXPECT_EQ(w.analytics.count("battle_win"), 1);
+    EXPECT_EQ(w.events("battle_win"), 1);
 }
 
 TEST(BattleVictory, FriendsDeathWithNoEnemyYetWinsTheBattle) {
@@ -47,7 +47,7 @@ TEST(BattleVictory, UnknownIdStillRunsTheTestButCountsNothing) {
     battle().vehicleDieEvent(123456, "Enemy", true);
     EXPECT_TRUE(GameManager::instance().isGameFinished);
     EXPECT_EQ(battle().destroyedEnemiesCount, 0);
-    EXPECT_EQ(w.analytics.count("kill"), 0);
+    EXPECT_EQ(w.events("kill"), 0);
 }
 
 TEST(BattleVictory, NoVictoryOutsideABattle) {
@@ -86,9 +86,9 @@ TEST_P(EnemyDeathCounting, CountsKillsTagsAndTheProfile) {
     EXPECT_EQ(battle().destroyedEnemySubmarinesCount, c.submarines);
     EXPECT_EQ(PlayerModel::instance().ships(), c.ships);
     EXPECT_EQ(PlayerModel::instance().submarins(), c.submarines);
-    EXPECT_EQ(w.analytics.count("kill"), c.counted);
-    EXPECT_EQ(w.analytics.count("enemy_death_ship"), c.ships);
-    EXPECT_EQ(w.analytics.count("enemy_death_submarine"), c.submarines);
+    EXPECT_EQ(w.events("kill"), c.counted);
+    EXPECT_EQ(w.events("enemy_death_ship"), c.ships);
+    EXPECT_EQ(w.events("enemy_death_submarine"), c.submarines);
     EXPECT_EQ(battle().destroyedFriendsCount, 0);
 }
 

@@ -1,38 +1,31 @@
 #pragma once
-// A test world for the touch controls: real Bullet physics for the UI raycast, the project's
-// layers, an orthographic "UICamera" one unit behind the UI plane (at `uiOrigin`), an input
-// manager, and touches given in UI-plane points or screen pixels.
+// A test world for the touch controls: the game test world with real Bullet physics for the UI
+// raycast, the control types, an orthographic "UICamera" one unit behind the UI plane (at
+// `uiOrigin`), an input manager, and touches given in UI-plane points or screen pixels.
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "backends/bullet/BulletPhysics.h"
 #include "controls/InputManager.h"
 #include "controls/register_controls_types.h"
-#include "engine/Content.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/render.h"
-#include "support/TestWorld.h"
+#include "support/GameTestWorld.h"
 
 namespace iw::test {
 
-class ControlsWorld : public TestWorld {
+class ControlsWorld : public GameTestWorld {
 public:
     static constexpr int screenWidth = 1280;
     static constexpr int screenHeight = 720;
 
-    explicit ControlsWorld(const Vector3& uiOrigin = Vector3(0, 0, 0)) : origin(uiOrigin) {
-        std::vector<std::pair<int, int>> ignored;
-        content::loadProject(std::string(IRONWAKE_CONTENT_DIR) + "/project.json", ignored);
-        world.setPhysics(makeBulletPhysics());
-        registerRenderTypes();
+    explicit ControlsWorld(const Vector3& uiOrigin = Vector3(0, 0, 0))
+        : GameTestWorld({.physics = true}), origin(uiOrigin) {
         registerControlsTypes();
         Screen::setSize(screenWidth, screenHeight);
         Input::setFrameTouches({});
         InputManager::refreshButtonValues();
-        InputManager::roll = InputManager::pitch = InputManager::thrust = 0;
-        InputManager::lookDirection = Vector2(0, 0);
 
         GameObject* cameraObject = GameObject::create(InputManager::uiCameraName);
         cameraObject->transform()->setPosition(origin + Vector3(0, 0, -1));
@@ -43,14 +36,13 @@ public:
         camera->farClipPlane = 10;
         manager = GameObject::create("Input")->addComponent<InputManager>();
     }
-    ~ControlsWorld() { Input::setFrameTouches({}); }
+    ~ControlsWorld() override { Input::setFrameTouches({}); }
 
     /// A touch area named `name` on the layer "UI" centred on UI-plane point `centre`; `depth`
     /// behind the plane (larger is further from the camera).
     GameObject* control(const std::string& name, const Vector2& centre, const Vector2& size, float depth = 0,
                         const std::string& layer = "UI") {
-        GameObject* object = GameObject::create(name);
-        object->setLayer(LayerMask::nameToLayer(layer));
+        GameObject* object = onLayer(name, layer);
         object->transform()->setPosition(origin + Vector3(centre, depth));
         object->addComponent<BoxCollider>()->setSize(Vector3(size, 0.05f));
         return object;

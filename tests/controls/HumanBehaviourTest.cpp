@@ -212,7 +212,7 @@ TEST(HumanBehaviour, DestructionIsThePlayersDefeatAndTheBehaviourStays) {
         GameManager& game = GameManager::instance();
         EXPECT_TRUE(game.isGameFinished);
         EXPECT_EQ(game.ending.outcome, c.outcome);
-        EXPECT_EQ(w.analytics.count("loose _reason_DESTROY"), 1);
+        EXPECT_EQ(w.events("loose _reason_DESTROY"), 1);
         EXPECT_EQ(p.vehicle->getComponent<HumanBehaviourScript>(), p.human);
     }
 }

@@ -1,4 +1,4 @@
-// Number patterns, exact float texts and date-time texts.
+// Number patterns, exact float texts, JSON string literals and date-time texts.
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -108,6 +108,30 @@ TEST(TextFormat, ParseInt) {
         EXPECT_FALSE(TextFormat::parseInt(text, out)) << text;
         EXPECT_EQ(out, 42) << text;
     }
+}
+
+TEST(TextFormat, JsonQuoteEscapesWhatJsonAsksAndReplacesBytesThatAreNotUtf8) {
+    struct Case {
+        std::string text;
+        const char* json;
+    };
+    const std::vector<Case> cases = {
+        {"", R"("")"},
+        {"say \"hi\" C:\\", R"("say \"hi\" C:\\")"},
+        {"line\nnext\r\ttab", R"("line\nnext\r\ttab")"},
+        {std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
+        {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", // é € 😀 U+10FFFF
+         "\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF\""},
+        {"\xFF\x80", R"("\ufffd\ufffd")"},                     // not a lead byte, a lone continuation
+        {"\xC3(", R"("\ufffd(")"},                             // cut short
+        {"a\xE2\x82", R"("a\ufffd\ufffd")"},                   // cut short by the end
+        {"\xC0\xAF", R"("\ufffd\ufffd")"},                     // overlong
+        {"\xE0\x80\xAF", R"("\ufffd\ufffd\ufffd")"},           // overlong
+        {"\xED\xA0\x80", R"("\ufffd\ufffd\ufffd")"},           // a surrogate
+        {"\xF4\x90\x80\x80", R"("\ufffd\ufffd\ufffd\ufffd")"}, // beyond U+10FFFF
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextFormat::jsonQuote(c.text), c.json) << c.json;
 }
 
 // ---- DateTime --------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #pragma once
-// A test world for the game flow: the project's layers, the game's component types, analytics
-// recorded by the local backend in the world's data folder, and a game state reset to a kind of
-// game. `useContent` points the resources at a folder of the test's own templates and scenes.
+// A test world for the game flow: the game test world with the game's component types, analytics
+// recorded by the local backend in the world's data folder, and a free game by default.
+// `useContent` points the resources at a folder of the test's own templates and scenes.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,62 +9,26 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "backends/headless/LocalAnalytics.h"
-#include "battle/BattleManager.h"
-#include "data/PlayerModel.h"
-#include "engine/Content.h"
-#include "game/GameManager.h"
 #include "game/register_game_types.h"
-#include "platform/analytics.h"
-#include "platform/render.h"
 #include "platform/resources.h"
 #include "platform/scenes.h"
 #include "platform/time.h"
-#include "support/TestWorld.h"
-#include "vehicles/register_vehicles_types.h"
+#include "support/GameTestWorld.h"
 
 namespace iw::test {
 
-class GameWorld : public TestWorld {
+class GameWorld : public GameTestWorld {
 public:
-    explicit GameWorld(GameManager::GameType type = GameManager::GameType::FREE) {
-        std::vector<std::pair<int, int>> ignored;
-        content::loadProject(std::string(IRONWAKE_CONTENT_DIR) + "/project.json", ignored);
-        registerRenderTypes();
-        registerVehiclesTypes();
+    explicit GameWorld(GameManager::GameType type = GameManager::GameType::FREE)
+        : GameTestWorld({.gameType = type}) {
         registerGameTypes();
-        analytics = std::make_unique<LocalAnalytics>(dataDir().str());
-        AnalyticsService::install(analytics.get());
-        BattleManager::instance().reset();
-        GameManager& game = GameManager::instance();
-        game.gameType = type;
-        game.isGameFinished = false;
-        game.ending = {};
-        game.currentVehicleScript = nullptr;
-        game.currentCamera = nullptr;
-        // The manager outlives the tests' stores: drop the difficulty cached from another store.
-        game.setDifficulty(GameManager::defaultDifficulty);
-        PlayerModel::instance().setSelectedVehicleId(0);
+        recordEventsWith(std::make_unique<LocalAnalytics>(dataDir().str()));
     }
-    ~GameWorld() {
-        world.clear();
-        BattleManager::instance().reset();
-        GameManager::instance().currentVehicleScript = nullptr;
-        AnalyticsService::install(nullptr);
+    ~GameWorld() override {
+        world.clear(); // while the test's content folder is still there
         Resources::setContentRoot(IRONWAKE_CONTENT_DIR);
-    }
-
-    int events(const std::string& name) const {
-        auto it = analytics->eventCounts().find(name);
-        return it == analytics->eventCounts().end() ? 0 : it->second;
-    }
-    int totalEvents() const {
-        int n = 0;
-        for (auto& [name, count] : analytics->eventCounts())
-            n += count;
-        return n;
     }
 
     /// Runs frames until `done` holds. Scenes are read on a background thread, so this waits in
@@ -98,8 +62,6 @@ public:
         go->transform()->setPositionAndRotation(position, rotation);
         return go;
     }
-
-    std::unique_ptr<LocalAnalytics> analytics;
 
 private:
     TempDir _content;

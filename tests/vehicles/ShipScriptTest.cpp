@@ -117,7 +117,7 @@ TEST_P(KillTest, OnlyThePlayersKillOfAnEnemyIsCreditedAndOnlyOnce) {
     const int n = GetParam().credited ? 1 : 0;
     EXPECT_EQ(PlayerModel::instance().ships(), shipsBefore + n);
     EXPECT_EQ(GameManager::instance().destroyedEnemyCount, n);
-    EXPECT_EQ(w.analytics.count("hit_destroy"), n);
+    EXPECT_EQ(w.events("hit_destroy"), n);
     EXPECT_TRUE(log.contains("Destroyed By: " + std::to_string(enemy->destroyedByViewId) +
                              " Player: " + std::to_string(player->viewId())));
 }

@@ -29,7 +29,7 @@ TEST_P(HitTest, PlayerTakes35PercentAndOnlineOpponentKeepsHealthButIsStillPushed
     v->explosionDamage(10.0f, Vector3(0, 5, -10), 1.0f, 0, 0);
     EXPECT_NEAR(v->health, GetParam().healthAfter, 1e-4);
     EXPECT_NEAR(v->effects.slider->value(), GetParam().healthAfter / 100.0f, 1e-4);
-    EXPECT_EQ(w.analytics.count("hit_damage"), 1);
+    EXPECT_EQ(w.events("hit_damage"), 1);
     w.physicsStep();
     EXPECT_GT(v->rigidbody()->velocity().z, 0.05f) << "pushed away from the explosion";
 }
@@ -49,7 +49,7 @@ TEST(WaterVehicleScript, KillCreditIsSetOnceByTheLethalHitOnly) {
     credited->explosionDamage(8.0f, Vector3(0, 5, -5), 1.0f, 0, 9);
     EXPECT_EQ(credited->destroyedByViewId, 7);
     EXPECT_FLOAT_EQ(credited->health, -3.0f) << "a dead vehicle ignores hits";
-    EXPECT_EQ(w.analytics.count("hit_damage"), 1);
+    EXPECT_EQ(w.events("hit_damage"), 1);
 
     auto* anonymous = w.vehicle("Enemy", Vector3(50, 5, 0));
     anonymous->behaviourType = BT::Random;

@@ -1,7 +1,6 @@
 #include "backends/headless/LocalAnalytics.h"
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -12,25 +11,6 @@
 namespace iw {
 
 namespace {
-
-/// A JSON string literal: event names are game text, so quotes, backslashes and control
-/// characters are escaped.
-std::string quoted(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 std::int64_t unixMillis() {
     using namespace std::chrono;
@@ -50,8 +30,10 @@ LocalAnalytics::LocalAnalytics(const std::string& dataDir) {
 void LocalAnalytics::trackEvent(const std::string& name) {
     ++_counts[name];
     if (!_out) return;
-    _out << "{\"event\":" << quoted(name) << ",\"gameTime\":" << TextFormat::floatToString(Time::time())
-         << ",\"wallTime\":" << quoted(DateTime::now().toString()) << ",\"unixMs\":" << unixMillis() << "}\n";
+    _out << "{\"event\":" << TextFormat::jsonQuote(name)
+         << ",\"gameTime\":" << TextFormat::floatToString(Time::time())
+         << ",\"wallTime\":" << TextFormat::jsonQuote(DateTime::now().toString())
+         << ",\"unixMs\":" << unixMillis() << "}\n";
     _out.flush();
 }
 

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include "platform/log.h"
+#include "platform/text.h"
 
 namespace iw {
 
@@ -82,63 +83,6 @@ std::int64_t bitsFromFloat(float value) { return std::bit_cast<std::uint32_t>(va
 
 // --- JSON, written by hand: the backend stays free of the content loader's library. ---
 
-// Length of the well-formed UTF-8 sequence at the start of s, 0 when it is not one.
-size_t utf8SequenceLength(std::string_view s) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const auto continuation = [&](size_t i) { return i < s.size() && (byte(i) & 0xC0) == 0x80; };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 1 + 1 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!continuation(1) || !continuation(2)) return 0;
-        if (lead == 0xE0 && byte(1) < 0xA0) return 0; // overlong
-        if (lead == 0xED && byte(1) > 0x9F) return 0; // surrogate
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
-        if (lead == 0xF0 && byte(1) < 0x90) return 0; // overlong
-        if (lead == 0xF4 && byte(1) > 0x8F) return 0; // beyond U+10FFFF
-        return 4;
-    }
-    return 0;
-}
-
-// Quotes and escapes s; bytes that are not UTF-8 become U+FFFD so the output always parses.
-void appendJsonString(std::string& out, std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        const size_t length = utf8SequenceLength(s.substr(i));
-        if (length == 0) {
-            out += "\\ufffd";
-            ++i;
-            continue;
-        }
-        if (length > 1) {
-            out.append(s.substr(i, length));
-        } else if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20) {
-            out += "\\u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        } else {
-            out += static_cast<char>(c);
-        }
-        i += length;
-    }
-    out += '"';
-}
-
 template <typename Number> void appendNumber(std::string& out, Number value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value); // shortest round trip
@@ -154,7 +98,7 @@ void appendJsonFloat(std::string& out, float value) {
 }
 
 void appendJsonEntry(std::string& out, sqlite3_stmt* row) {
-    appendJsonString(out, columnText(row, 0));
+    out += TextFormat::jsonQuote(std::string(columnText(row, 0)));
     const int type = sqlite3_column_int(row, 1);
     out += ":{\"type\":";
     if (type == kTypeInt) {
@@ -165,7 +109,7 @@ void appendJsonEntry(std::string& out, sqlite3_stmt* row) {
         appendJsonFloat(out, floatFromBits(sqlite3_column_int64(row, 2)));
     } else {
         out += "\"string\",\"value\":";
-        appendJsonString(out, columnText(row, 2));
+        out += TextFormat::jsonQuote(std::string(columnText(row, 2)));
     }
     out += '}';
 }
