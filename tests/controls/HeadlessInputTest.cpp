@@ -143,6 +143,10 @@ TEST_F(GameControlsTest, TheControlsSitWhereThumbsReachThem) {
     EXPECT_LT(throttle.y, -0.1f);
     EXPECT_NEAR(pad.x, 0, 1e-5f);
     EXPECT_GT(pad.y, 0);
+    // The knob rests where the yoke glides it home, so the two never drift apart.
+    GameObject* knob = GameObject::find("Knob");
+    ASSERT_NE(knob, nullptr);
+    EXPECT_EQ(knob->transform()->localPosition(), Vec3::zero);
 
     // A narrower screen moves the side groups in with its edges.
     Screen::setSize(960, 720);
