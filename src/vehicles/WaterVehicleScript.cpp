@@ -113,19 +113,26 @@ float WaterVehicleScript::difficultyFactor() const {
 
 void WaterVehicleScript::start() {
     AbstractWaterObjectScript::start();
-    const auto index = static_cast<std::size_t>(behaviourType);
-    if (index < behaviourFactories().size() && behaviourFactories()[index]) {
-        behaviourScript = behaviourFactories()[index](*gameObject());
-    } else {
-        Debug::log(gameObject()->name() + ": no behaviour of type " +
-                   std::to_string(static_cast<int>(behaviourType)));
-    }
+    createBehaviour();
     if (behaviourType == BehaviourType::Human) {
         applyPlayerUpgrades();
         // The report of a run reads the player's vehicle through this recorder.
         if (!getComponent<VehicleStats>()) gameObject()->addComponent<VehicleStats>();
     }
     weapons.initGuns(tag());
+}
+
+void WaterVehicleScript::createBehaviour() {
+    // A value outside the four types quietly leaves the vehicle without a behaviour.
+    const auto index = static_cast<std::size_t>(behaviourType);
+    if (index >= behaviourFactories().size()) return;
+    if (const BehaviourFactory& factory = behaviourFactories()[index]) {
+        behaviourScript = factory(*gameObject());
+        return;
+    }
+    // A known type whose behaviour is not part of this build: worth a line for the developer.
+    Debug::log(gameObject()->name() + ": no behaviour of type " +
+               std::to_string(static_cast<int>(behaviourType)));
 }
 
 void WaterVehicleScript::applyPlayerUpgrades() {

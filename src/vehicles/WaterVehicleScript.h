@@ -88,7 +88,8 @@ public:
         /// How the gun component takes its orders. The weapons folder installs these; until then
         /// the guns are left as they are.
         struct GunOrders {
-            /// Sets a gun's mode (player or robot) and whether it is the main gun.
+            /// Sets a gun's mode (player or robot); `mainGun` true makes it the main gun, false
+            /// leaves the gun's own (template) mark alone.
             std::function<void(Component& gun, bool playerMode, bool mainGun)> setup;
             /// Stops a gun firing (its `shoot` flag off).
             std::function<void(Component& gun)> stop;
@@ -193,6 +194,8 @@ protected:
     /// distance in free roaming.
     bool isFrozen() const;
     void smoothOrders(float dt);
+    /// Adds the behaviour that behaviourType names (none for a value outside the four types).
+    void createBehaviour();
     void applyPlayerUpgrades();
     float difficultyFactor() const;
 

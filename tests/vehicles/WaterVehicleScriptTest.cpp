@@ -267,7 +267,7 @@ TEST(WaterVehicleScript, SpeedIsNegativeAstern) {
 
 // ----- Behaviour creation -------------------------------------------------------------------
 
-TEST(WaterVehicleScript, BehaviourComesFromTheFactoryOfItsTypeAndAMissingOneIsLogged) {
+TEST(WaterVehicleScript, BehaviourComesFromTheFactoryOfItsTypeAndOnlyAMissingKnownOneIsLogged) {
     VehicleWorld w;
     WaterVehicleScript::setBehaviourFactory(BT::Random, [](GameObject& go) -> AbstractBehaviourScript* {
         return go.addComponent<OrdersBehaviour>();
@@ -277,11 +277,15 @@ TEST(WaterVehicleScript, BehaviourComesFromTheFactoryOfItsTypeAndAMissingOneIsLo
     random->behaviourType = BT::Random;
     auto* patrol = w.vehicle("Enemy", Vector3(50, 5, 0));
     patrol->behaviourType = BT::Patrol;
+    auto* unknown = w.vehicle("Enemy", Vector3(100, 5, 0)); // a type outside the four
     w.frame();
     WaterVehicleScript::setBehaviourFactory(BT::Random, nullptr);
     EXPECT_NE(dynamic_cast<OrdersBehaviour*>(random->behaviourScript.get()), nullptr);
     EXPECT_EQ(patrol->behaviourScript.get(), nullptr);
+    EXPECT_EQ(unknown->behaviourScript.get(), nullptr);
     EXPECT_TRUE(log.contains("no behaviour of type 2"));
+    EXPECT_FALSE(
+        log.contains("no behaviour of type " + std::to_string(static_cast<int>(unknown->behaviourType))));
 }
 
 // ----- Destruction --------------------------------------------------------------------------
