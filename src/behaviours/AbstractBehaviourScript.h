@@ -32,8 +32,9 @@ public:
     Ref<WaterVehicleScript> vehicleScript;
     /// One-shot timer of the state machine; a fresh one each time the behaviour is enabled.
     TimerUtil timer;
-    /// A second timer, renewed on enable like `timer`; kept for the behaviours' own use.
+    /// A second timer, renewed on enable like `timer`; no behaviour uses it.
     TimerUtil thrustTimer;
+    /// No behaviour reads it.
     float thrustDirection = 1.0f;
     /// The current state's name; empty until first set.
     std::string state;
@@ -129,6 +130,7 @@ template <class T> T* AbstractBehaviourScript::changeBehaviorMode() {
     else
         next = gameObject()->template addComponent<T>();
     if (vehicle) setActiveBehaviourOf(*vehicle, next);
+    // A caller that brought back its own kind is the new active behaviour and stays enabled.
     if (next != this) setEnabled(false);
     return next;
 }

@@ -147,6 +147,20 @@ TEST(BehaviourSwitch, SwitchingBackResumesTheOldStateWithFreshTimers) {
     EXPECT_EQ(v->gameObject()->getComponents<AbstractBehaviourScript>().size(), 2u);
 }
 
+TEST(BehaviourSwitch, ADisabledCallerSwitchingToItsOwnKindStaysEnabled) {
+    BehaviourWorld w;
+    RoamBehaviour* roam = w.roamer();
+    ChaseBehaviour* chase = roam->changeBehaviorMode<ChaseBehaviour>();
+    ASSERT_FALSE(roam->enabled());
+
+    // A timed call firing on the disabled roamer brings its own kind back: the vehicle must not
+    // end up following a behaviour that runs no frame steps.
+    EXPECT_EQ(roam->changeBehaviorMode<RoamBehaviour>(), roam);
+    EXPECT_EQ(roam->vehicleScript->behaviourScript.get(), roam);
+    EXPECT_TRUE(roam->enabled());
+    EXPECT_TRUE(chase->enabled()) << "the previously active behaviour is not the caller";
+}
+
 TEST(BehaviourSwitch, TheDisabledCallersRepeatingCallKeepsReAimingTheActiveBehaviour) {
     BehaviourWorld w;
     RoamBehaviour* roam = w.roamer({0, 0, 0});
