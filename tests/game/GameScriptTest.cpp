@@ -87,6 +87,17 @@ TEST_F(GameScriptTest, SavedPoseIsUsedAtTheComputedHeightInsteadOfTheStartObject
     expectNear(PlayerModel::instance().position(), Vector3(100, 37, -20));
 }
 
+TEST_F(GameScriptTest, SavedPositionWithoutASavedRotationStartsUpright) {
+    start(GameType::FREE);
+    PlayerModel::instance().setPosition(Vector3(100, 37, -20)); // the rotation reads as (0, 0, 0, 0)
+    sceneStart();
+    w->frame();
+
+    ASSERT_NE(player(), nullptr);
+    expectNear(player()->transform()->position(), Vector3(100, kStartHeight, -20));
+    EXPECT_LT(degreesBetween(player()->transform()->rotation(), Rotations::identity()), 0.01f);
+}
+
 TEST_F(GameScriptTest, SailingAThousandUnitsAddsTwoToTheDistanceAndSavesThePose) {
     start(GameType::FREE);
     w->marker("FirstStartPosition", Vector3(0, 0, -400));
@@ -165,6 +176,7 @@ TEST_F(GameScriptTest, OnlineVehicleStartsNearOneOfTheNineteenStartObjects) {
         EXPECT_LE(std::abs(p.x - nearest), 7.5f);
         EXPECT_LE(std::abs(p.z - 50), 7.5f);
         EXPECT_NEAR(p.y, kStartHeight, 1e-3f);
+        expectNear(Registry::playerCurrentPosition, p); // readers before the first frame see the start
         Object::destroyImmediate(player()->gameObject());
     }
 }
