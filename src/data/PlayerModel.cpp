@@ -1,7 +1,6 @@
 #include "data/PlayerModel.h"
 
 #include <initializer_list>
-#include <utility>
 #include <vector>
 
 #include "platform/prefs.h"
@@ -34,11 +33,6 @@ const std::string defaultPosition = "0_0_0";
 const std::string defaultRotation = "0_0_0_0";
 const std::string flagsFolder = "Flags/";
 constexpr char separator = '_';
-
-std::function<void()>& flagChangedHook() {
-    static std::function<void()> hook;
-    return hook;
-}
 
 std::string joinFloats(std::initializer_list<float> values) {
     std::string text;
@@ -173,11 +167,10 @@ std::string PlayerModel::flag() { return PlayerPrefs::getString(flagKey, default
 
 void PlayerModel::setFlag(const std::string& value) {
     PlayerPrefs::setString(flagKey, value);
-    if (flagChangedHook()) flagChangedHook()();
+    // The profile card (ProfileSettingsScript::instance) refreshes here with its updateData once the
+    // profile editor exists; until then there is no card to refresh.
 }
 
 const Sprite* PlayerModel::flagSprite() { return Resources::loadSprite(flagsFolder + flag()); }
-
-void PlayerModel::setFlagChangedHook(std::function<void()> hook) { flagChangedHook() = std::move(hook); }
 
 } // namespace iw

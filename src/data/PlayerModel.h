@@ -3,7 +3,6 @@
 // vehicle, the pose saved in free roaming, nickname, flag and the first-installation date. Every
 // value lives in the preference store under a fixed key; coins, the selected vehicle and the
 // distance are also cached, with a sentinel (-1, or 0 for the distance) that means "read the store".
-#include <functional>
 #include <string>
 
 #include "platform/math.h"
@@ -70,15 +69,11 @@ public:
     int flagIndex();
     void setFlagIndex(int value);
     std::string flag();
-    /// Stores the flag name, then calls the flag-changed hook so that an open profile card shows
-    /// the new nickname and flag at once.
+    /// Stores the flag name. An open profile card is to show the new nickname and flag at once; that
+    /// refresh joins here with the profile editor.
     void setFlag(const std::string& value);
     /// The picture "Flags/" + flag(); null when there is no such sprite.
     const Sprite* flagSprite();
-
-    /// Set once by the profile editor: called (on the main thread) after every flag write, so that
-    /// the profile card, when one exists, refreshes itself. Empty: nothing is called.
-    static void setFlagChangedHook(std::function<void()> hook);
 
     /// World units per distance unit.
     static constexpr float distanceUnit = 500.0f;

@@ -158,22 +158,6 @@ TEST_F(ProfileTest, PoseTextsWithWrongPieceCountsReadAsZero) {
     }
 }
 
-TEST_F(ProfileTest, FlagWriteCallsTheHookWithTheNewFlagStored) {
-    PlayerModel profile;
-    int calls = 0;
-    std::string seen;
-    PlayerModel::setFlagChangedHook([&] {
-        ++calls;
-        seen = profile.flag();
-    });
-    profile.setFlag("Ocean");
-    PlayerModel::setFlagChangedHook(nullptr);
-    profile.setFlag("Earth");
-
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(seen, "Ocean");
-}
-
 TEST_F(ProfileTest, FlagSpriteIsTheFlagPicture) {
     auto sprite = std::make_unique<Sprite>();
     sprite->name = "ProfileTestFlag";
