@@ -112,6 +112,16 @@ TEST(ShipCamera, WithoutThePlayersViewConfigurationTheCameraStaysAndDoesNotTurn)
     w.frame(10);
     EXPECT_EQ(rig.camera->transform()->rotation(), Rotations::identity());
     EXPECT_EQ(rig.pivot->localRotation(), Rotations::identity());
+
+    // The view buttons find no mounts: the camera keeps its place, and the underwater view, which
+    // turns its mount whatever else holds, has nothing to turn.
+    rig.camera->setUnderWater();
+    rig.camera->setZoom(true);
+    w.frame(10);
+    EXPECT_EQ(rig.mount(), nullptr);
+    EXPECT_EQ(rig.camera->transform()->position(), CameraRig::sceneCameraPosition);
+    EXPECT_EQ(rig.camera->parentTransfrom.get(), nullptr);
+    EXPECT_EQ(rig.camera->forward(), rig.camera->transform()->forward()) << "aims where the camera looks";
 }
 
 TEST(ShipCamera, ZoomStepsStopAtTheVehiclesShareOfTheRange) {
