@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -189,6 +190,16 @@ bool SdlPlatform::open(int width, int height, std::string& error) {
         return false;
     }
     m.videoUp = true;
+    // Without a display SDL falls back to drivers that draw nowhere; a player would see nothing, so
+    // those count as no display unless asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && std::strcmp(asked, driver) == 0)) {
+        error = std::string("no display for a window (asked for a window, found only SDL's '") + driver +
+                "' video driver)";
+        return false;
+    }
     const int samples = QualitySettings::current().antiAliasing;
     std::string found;
     for (const ContextRequest& r : kRequests) {
