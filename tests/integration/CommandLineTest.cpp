@@ -1,0 +1,71 @@
+// The ironwake program driven through its command line, headless, as bots and checks use it.
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/TestWorld.h"
+
+namespace {
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+};
+
+/// Runs the program with these arguments; stdout is captured, stderr dropped.
+ProgramRun ironwake(const std::string& args) {
+    std::string cmd = std::string(IRONWAKE_BINARY_DIR) + "/src/app/ironwake " + args + " 2>/dev/null";
+    ProgramRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+nlohmann::json parse(const std::string& text) {
+    return nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+}
+
+TEST(CommandLine, AFreshProfileDumpsAsAnEmptyObjectAndBadOptionsExitWithTwo) {
+    iw::test::TempDir dir;
+    ProgramRun dump = ironwake("--data-dir " + dir.str() + " --dump-prefs");
+    EXPECT_EQ(dump.exitCode, 0);
+    EXPECT_EQ(dump.out, "{}\n");
+    for (const char* bad : {"--bogus", "--frames", "--frames ten", "--game golf", "--difficulty brutal"})
+        EXPECT_EQ(ironwake(std::string("--headless --data-dir ") + dir.str() + " " + bad).exitCode, 2) << bad;
+    EXPECT_EQ(ironwake("--headless --data-dir " + dir.str() + " --game battle --world Atlantis").exitCode, 2);
+}
+
+TEST(CommandLine, AHeadlessRunReportsItsFramesAndTheFreeGameItPlayed) {
+    iw::test::TempDir dir;
+    ProgramRun plain = ironwake("--headless --frames 200 --report - --data-dir " + dir.str());
+    ASSERT_EQ(plain.exitCode, 0);
+    nlohmann::json r = parse(plain.out);
+    ASSERT_TRUE(r.is_object()) << plain.out;
+    EXPECT_EQ(r["frames"], 200);
+    EXPECT_NEAR(r["gameSeconds"].get<double>(), 5.0, 1e-6);
+    EXPECT_TRUE(r["simulationMs"].contains("p50"));
+
+    ProgramRun free = ironwake("--headless --game free --quit-after 5 --seed 3 --report - --data-dir " + dir.str());
+    ASSERT_EQ(free.exitCode, 0);
+    r = parse(free.out);
+    ASSERT_TRUE(r.is_object()) << free.out;
+    EXPECT_EQ(r["game"], "free");
+    EXPECT_EQ(r["outcome"], "running");
+    EXPECT_EQ(r["events"]["page view: ocean"], 1);
+    EXPECT_EQ(r["events"]["free_start"], 1);
+    EXPECT_EQ(r["vehicle"]["name"], "Cruiser");
+    EXPECT_EQ(r["vehicle"]["health"]["final"], 100.0);
+
+    nlohmann::json prefs = parse(ironwake("--data-dir " + dir.str() + " --dump-prefs").out);
+    ASSERT_TRUE(prefs.is_object());
+    EXPECT_EQ(prefs["player_saved_position"]["type"], "string");
+    EXPECT_EQ(prefs["Cruiser_Gun"]["value"], 100) << "the catalogue's first-setup gift";
+}
+
+} // namespace
