@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 #include <stb_truetype.h>
 
+#include "backends/gl/GlProgram.h"
 #include "platform/log.h"
 
 namespace iw {
@@ -140,17 +141,7 @@ void GlFont::load(const std::string& ttfPath, float anisotropy) {
         }
     }
 
-    glGenTextures(1, &_texture);
-    glBindTexture(GL_TEXTURE_2D, _texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (anisotropy > 1 && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
+    _texture = createRgbaTexture(kAtlasSize, kAtlasSize, rgba.data(), anisotropy);
 }
 
 const GlFont::Glyph* GlFont::glyph(std::uint32_t codepoint) const {

@@ -29,4 +29,8 @@ private:
 /// "#version 330 core" or "#version 300 es" with default precisions, for the current context.
 const std::string& glslHeader();
 
+/// A new mipmapped, edge-clamped RGBA8 texture from width × height × 4 bytes (row 0 first), with
+/// anisotropic filtering when `anisotropy` > 1 and the driver has it. Returns its GL name.
+unsigned createRgbaTexture(int width, int height, const unsigned char* rgba, float anisotropy);
+
 } // namespace iw
