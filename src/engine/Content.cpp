@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -24,6 +25,9 @@ namespace iw {
 
 namespace {
 
+constexpr double kIntMin = std::numeric_limits<int>::min();
+constexpr double kIntMax = std::numeric_limits<int>::max();
+
 class JsonFieldReader final : public FieldVisitor {
 public:
     JsonFieldReader(const json& node, std::string where, std::function<GameObject*(const std::string&)> resolve)
@@ -42,7 +46,8 @@ public:
     }
     void visit(const char* name, int& v) override {
         if (auto* n = node(name)) {
-            if (n->is_number()) v = static_cast<int>(n->get<double>());
+            if (n->is_number())
+                v = static_cast<int>(std::clamp(n->get<double>(), kIntMin, kIntMax));
             else if (n->is_boolean()) v = n->get<bool>() ? 1 : 0;
             else wrongType(name, "a number");
         }
@@ -269,7 +274,7 @@ public:
     }
     void endRecord() override { _stack.pop_back(); }
     bool beginArray(const char* name, std::size_t&) override {
-        json& slot = (*_stack.back())[name];
+        json& slot = name ? (*_stack.back())[name] : *_stack.back();
         slot = json::array();
         _stack.push_back(&slot);
         return true;
@@ -303,6 +308,8 @@ private:
 
 // ----- Building objects ---------------------------------------------------------------------
 
+const Template* loadTemplate(const std::string& path, bool logMissing);
+
 struct PendingBinding {
     Ref<Component> component;
     const json* node;
@@ -319,22 +326,54 @@ struct Builder {
     World& world;
     std::vector<PendingBinding> bindings;
     std::vector<PendingActivity> activity;
+    std::vector<const Template*> building; // templates being built, outermost first
 
     static std::string at(const std::string& file, const std::string& path) { return file + ": " + path; }
 
+    /// The vector under `key`, `def` when absent; a malformed one is logged and ignored.
+    static Vector3 vec(const json& n, const char* key, Vector3 def, const std::string& where) {
+        auto it = n.find(key);
+        if (it == n.end()) return def;
+        if (!it->is_array() || it->size() != 3 ||
+            !std::all_of(it->begin(), it->end(), [](auto& e) { return e.is_number(); })) {
+            Debug::log(where + "/" + key + ": expected [x, y, z]");
+            return def;
+        }
+        return Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
+    }
+
+    /// The string under `key`, `def` when absent; any other type is logged and ignored.
+    static std::string text(const json& n, const char* key, const std::string& def,
+                            const std::string& where) {
+        auto it = n.find(key);
+        if (it == n.end()) return def;
+        if (!it->is_string()) {
+            Debug::log(where + "/" + key + ": expected a string");
+            return def;
+        }
+        return it->get<std::string>();
+    }
+
+    /// The array under `key`, null when absent; any other type is logged and ignored.
+    static const json* list(const json& n, const char* key, const std::string& where) {
+        auto it = n.find(key);
+        if (it == n.end()) return nullptr;
+        if (!it->is_array()) {
+            Debug::log(where + "/" + key + ": expected an array");
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    static void reportUnknown(const json& n, const std::set<std::string>& known, const std::string& where) {
+        for (auto it = n.begin(); it != n.end(); ++it)
+            if (!known.count(it.key())) Debug::log(where + ": unknown field '" + it.key() + "'");
+    }
+
     void pose(GameObject& go, const json& n, const std::string& where) {
-        auto vec = [&](const char* key, Vector3 def) {
-            auto it = n.find(key);
-            if (it == n.end()) return def;
-            if (!it->is_array() || it->size() != 3 || !std::all_of(it->begin(), it->end(), [](auto& e) { return e.is_number(); })) {
-                Debug::log(where + "/" + key + ": expected [x, y, z]");
-                return def;
-            }
-            return Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
-        };
-        go.transform()->setLocalPosition(vec("position", Vector3(0)));
-        go.transform()->setLocalRotation(Rotations::euler(vec("rotation", Vector3(0))));
-        go.transform()->setLocalScale(vec("scale", Vector3(1)));
+        go.transform()->setLocalPosition(vec(n, "position", Vector3(0), where));
+        go.transform()->setLocalRotation(Rotations::euler(vec(n, "rotation", Vector3(0), where)));
+        go.transform()->setLocalScale(vec(n, "scale", Vector3(1), where));
     }
 
     GameObject* build(const json& n, const std::string& file, const std::string& path, Transform* parent,
@@ -344,7 +383,7 @@ struct Builder {
             return nullptr;
         }
         if (n.contains("template")) return placeTemplate(n, file, path, parent);
-        std::string name = n.value("name", std::string("GameObject"));
+        std::string name = text(n, "name", "GameObject", at(file, path));
         GameObject* go = world.createGameObject(name);
         if (parent) go->transform()->setParent(parent, false);
         if (auto it = n.find("tag"); it != n.end() && it->is_string()) go->setTag(it->get<std::string>());
@@ -356,13 +395,14 @@ struct Builder {
         pose(*go, n, at(file, path));
         static const std::set<std::string> known = {"name", "tag", "layer", "active", "position",
                                                     "rotation", "scale", "components", "children"};
-        for (auto it = n.begin(); it != n.end(); ++it)
-            if (!known.count(it.key())) Debug::log(at(file, path) + ": unknown field '" + it.key() + "'");
-        if (auto it = n.find("components"); it != n.end() && it->is_array()) {
-            for (std::size_t i = 0; i < it->size(); ++i) {
-                const json& cn = (*it)[i];
+        reportUnknown(n, known, at(file, path));
+        if (const json* comps = list(n, "components", at(file, path))) {
+            for (std::size_t i = 0; i < comps->size(); ++i) {
+                const json& cn = (*comps)[i];
                 std::string cpath = path + "/components[" + std::to_string(i) + "]";
-                std::string type = cn.is_object() ? cn.value("type", std::string()) : std::string();
+                std::string type;
+                if (auto ty = cn.find("type"); ty != cn.end())
+                    type = ty->is_string() ? ty->get<std::string>() : ty->dump();
                 const ComponentType* t = ComponentRegistry::find(type);
                 if (!t || !t->create) {
                     Debug::log(at(file, cpath) + ": unknown component type '" + type + "'");
@@ -375,9 +415,10 @@ struct Builder {
                 bindings.push_back({Ref<Component>(c), &cn, at(file, cpath + "(" + type + ")"), resolve});
             }
         }
-        if (auto it = n.find("children"); it != n.end() && it->is_array()) {
-            for (std::size_t i = 0; i < it->size(); ++i)
-                build((*it)[i], file, path + "/children[" + std::to_string(i) + "]", go->transform(), resolve);
+        if (const json* kids = list(n, "children", at(file, path))) {
+            for (std::size_t i = 0; i < kids->size(); ++i)
+                build((*kids)[i], file, path + "/children[" + std::to_string(i) + "]", go->transform(),
+                      resolve);
         }
         if (auto it = n.find("active"); it != n.end() && it->is_boolean() && !it->get<bool>())
             activity.push_back({go, false});
@@ -385,26 +426,36 @@ struct Builder {
     }
 
     GameObject* placeTemplate(const json& n, const std::string& file, const std::string& path, Transform* parent) {
-        std::string tpath = n["template"].is_string() ? n["template"].get<std::string>() : "";
-        const Template* t = Resources::load(tpath);
+        const std::string where = at(file, path);
+        static const std::set<std::string> known = {"template", "name",  "position",
+                                                    "rotation", "scale", "active"};
+        reportUnknown(n, known, where);
+        if (!n["template"].is_string()) {
+            Debug::log(where + "/template: expected a template path");
+            return nullptr;
+        }
+        std::string tpath = n["template"].get<std::string>();
+        // This line names the file and the place in it; the resource lookup stays quiet.
+        const Template* t = loadTemplate(tpath, false);
         if (!t) {
-            Debug::log(at(file, path) + ": no template '" + tpath + "'");
+            Debug::log(where + ": no template '" + tpath + "'");
+            return nullptr;
+        }
+        if (std::find(building.begin(), building.end(), t) != building.end()) {
+            Debug::log(where + ": template '" + tpath + "' would contain itself");
             return nullptr;
         }
         GameObject* go = buildTemplate(*t, parent);
         if (!go) return nullptr;
-        if (auto it = n.find("name"); it != n.end() && it->is_string()) go->setName(it->get<std::string>());
-        if (n.contains("position")) go->transform()->setLocalPosition(vecOr(n["position"], Vector3(0)));
-        if (n.contains("rotation")) go->transform()->setLocalRotation(Rotations::euler(vecOr(n["rotation"], Vector3(0))));
-        if (n.contains("scale")) go->transform()->setLocalScale(vecOr(n["scale"], Vector3(1)));
+        if (n.contains("name")) go->setName(text(n, "name", go->name(), where));
+        Transform* tr = go->transform();
+        if (n.contains("position")) tr->setLocalPosition(vec(n, "position", tr->localPosition(), where));
+        if (n.contains("rotation"))
+            tr->setLocalRotation(Rotations::euler(vec(n, "rotation", tr->localEulerAngles(), where)));
+        if (n.contains("scale")) tr->setLocalScale(vec(n, "scale", tr->localScale(), where));
         if (auto it = n.find("active"); it != n.end() && it->is_boolean() && !it->get<bool>())
             activity.push_back({go, false});
         return go;
-    }
-
-    static Vector3 vecOr(const json& j, Vector3 def) {
-        if (!j.is_array() || j.size() != 3) return def;
-        return Vector3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
     }
 
     GameObject* buildTemplate(const Template& t, Transform* parent) {
@@ -416,7 +467,9 @@ struct Builder {
             Transform* tr = root->transform()->find(path);
             return tr ? tr->gameObject() : nullptr;
         };
+        building.push_back(&t);
         GameObject* go = build(t.data().root, t.data().file, t.name(), parent, resolve);
+        building.pop_back();
         *rootHolder = go;
         if (go) go->setTemplateHash(t.hashCode());
         return go;
@@ -459,7 +512,7 @@ void bindFields(Component& c, const json& node, const std::string& where,
 
 GameObject* instantiateTemplate(World& world, const Template& t, Transform* parent) {
     world.beginConstruction();
-    Builder b{world, {}, {}};
+    Builder b{world, {}, {}, {}};
     GameObject* go = b.buildTemplate(t, parent);
     b.finish();
     world.endConstruction();
@@ -468,7 +521,7 @@ GameObject* instantiateTemplate(World& world, const Template& t, Transform* pare
 
 void instantiateScene(World& world, const SceneData& scene) {
     world.beginConstruction();
-    Builder b{world, {}, {}};
+    Builder b{world, {}, {}, {}};
     std::vector<GameObject*> roots;
     auto resolve = [&roots](const std::string& path) -> GameObject* {
         auto slash = path.find('/');
@@ -578,26 +631,31 @@ bool safeResourcePath(const std::string& p) {
 }
 } // namespace
 
-const Template* Resources::load(const std::string& path) {
+const Template* Resources::load(const std::string& path) { return loadTemplate(path, true); }
+
+namespace {
+const Template* loadTemplate(const std::string& path, bool logMissing) {
     ResourceCache& c = cache();
     std::lock_guard lock(c.mutex);
     if (auto it = c.templates.find(path); it != c.templates.end()) return it->second.get();
     if (c.missingTemplates.count(path)) return nullptr;
     if (!safeResourcePath(path)) {
-        Debug::log("Resources: bad template path '" + path + "'");
+        if (logMissing) Debug::log("Resources: bad template path '" + path + "'");
         c.missingTemplates.insert(path);
         return nullptr;
     }
     std::string file = c.root + "/templates/" + path + ".json";
     if (!fs::exists(file)) {
-        Debug::log("Resources: no template '" + path + "' (" + file + ")");
+        if (logMissing) Debug::log("Resources: no template '" + path + "' (" + file + ")");
         c.missingTemplates.insert(path);
         return nullptr;
     }
     auto data = std::make_shared<Template::Data>();
     data->file = file;
-    if (!content::readJsonFile(file, data->root) || !data->root.is_object()) {
-        if (data->root.is_discarded() || !data->root.is_object()) Debug::log(file + ": a template is one object");
+    // A file that does not parse has had its line already.
+    bool parsed = content::readJsonFile(file, data->root);
+    if (!parsed || !data->root.is_object()) {
+        if (parsed) Debug::log(file + ": a template is one object");
         c.missingTemplates.insert(path);
         return nullptr;
     }
@@ -606,6 +664,7 @@ const Template* Resources::load(const std::string& path) {
     c.templates[path] = std::move(t);
     return out;
 }
+} // namespace
 
 namespace {
 std::unique_ptr<Sprite> spriteFromRecipe(const std::string& path, const json& r);
@@ -622,7 +681,13 @@ const Sprite* Resources::loadSprite(const std::string& path) {
     if (!fs::exists(file)) return nullptr;
     json r;
     if (!content::readJsonFile(file, r)) return nullptr;
-    auto s = spriteFromRecipe(path, r);
+    std::unique_ptr<Sprite> s;
+    try {
+        s = spriteFromRecipe(path, r);
+    } catch (const json::exception& e) {
+        Debug::log(file + ": " + e.what());
+        return nullptr;
+    }
     if (!s) {
         Debug::log(file + ": not a sprite recipe");
         return nullptr;
@@ -712,7 +777,8 @@ std::unique_ptr<Sprite> spriteFromRecipe(const std::string& path, const json& r)
     if (r.contains("background")) hexColor(r["background"], bg);
     for (int y = 0; y < s->height; ++y)
         for (int x = 0; x < s->width; ++x) put(x, y, bg);
-    if (auto st = r.find("stripes"); st != r.end() && st->is_object() && (*st)["colors"].is_array()) {
+    if (auto st = r.find("stripes");
+        st != r.end() && st->is_object() && st->contains("colors") && (*st)["colors"].is_array()) {
         const json& cols = (*st)["colors"];
         bool vertical = st->value("direction", std::string("horizontal")) == "vertical";
         int n = static_cast<int>(cols.size());
@@ -775,8 +841,11 @@ GameObject* Object::instantiate(const Template* original) {
     if (!original) return nullptr;
     World* w = World::current();
     if (!w) return nullptr;
+    // Named first, then awake, as with the other forms.
+    w->beginConstruction();
     GameObject* go = content::instantiateTemplate(*w, *original, nullptr);
     if (go) go->setName(go->name() + "(Clone)");
+    w->endConstruction();
     return go;
 }
 

@@ -16,6 +16,9 @@ namespace {
 World* g_current = nullptr;
 
 bool runnableForHooks(const Component* c) { return c->isAlive() && c->isActiveAndEnabled(); }
+
+// Hooks that keep creating objects while everything goes cannot hold up a clear or a scene switch.
+constexpr int kClearPasses = 8;
 } // namespace
 
 World::World() {
@@ -75,8 +78,15 @@ GameObject* World::find(const std::string& name) const {
 void World::clear() {
     World* prev = g_current;
     g_current = this;
-    for (auto& o : _objects)
-        if (!o->transform()->parent() && o->lifeToken()->alive) destroyObjectTree(o.get());
+    // onDestroy hooks may create or destroy objects: walk a copy, until nothing is left.
+    for (int pass = 0; pass < kClearPasses; ++pass) {
+        std::vector<Ref<GameObject>> roots;
+        for (auto& o : _objects)
+            if (!o->transform()->parent() && o->lifeToken()->alive) roots.emplace_back(o.get());
+        if (roots.empty()) break;
+        for (auto& r : roots)
+            if (GameObject* g = r.get()) destroyObjectTree(g);
+    }
     for (auto& l : _hookLists) l.clear();
     _unstarted.clear();
     _newComponents.clear();
@@ -245,6 +255,7 @@ void World::compactLists() {
 }
 
 void World::freeDestroyed() {
+    if (!_listsNeedCompaction) return;
     compactLists();
     _graveyard.clear();
     _objects.erase(std::remove_if(_objects.begin(), _objects.end(), [](auto& g) { return !g->lifeToken()->alive; }),
@@ -420,9 +431,15 @@ void World::resumeRoutines(bool endOfFrame) {
         case RoutineWait::Kind::NextFrame: ready = !endOfFrame && w.frame < frame; break;
         case RoutineWait::Kind::EndOfFrame: ready = endOfFrame; break;
         case RoutineWait::Kind::Seconds: ready = !endOfFrame && _clock.time + 1e-9 >= w.until; break;
-        case RoutineWait::Kind::Until: ready = !endOfFrame && w.condition && w.condition(); break;
+        case RoutineWait::Kind::Until:
+            // The condition may stop its own routine (deactivate or destroy its object): the frame
+            // holding the condition stays until the routine is dropped below.
+            r->running = true;
+            ready = !endOfFrame && w.condition && w.condition();
+            r->running = false;
+            break;
         }
-        if (!ready) continue;
+        if (!ready || r->finished) continue;
         Routine::Handle h = r->handle;
         long id = r->id;
         r->running = true;
@@ -457,16 +474,19 @@ void World::scheduleDestroy(Object* o, float delay) {
         return;
     }
     if (auto* go = dynamic_cast<GameObject*>(o)) {
+        // Every descendant is queued too: one taken off the tree before the end of the frame
+        // still goes, as its isAlive() already says.
         std::function<void(GameObject*)> mark = [&](GameObject* g) {
             g->_destroyPending = true;
             for (auto& c : g->_components) c->_destroyPending = true;
+            _destroyQueue.push_back({g, g->lifeToken()});
             for (Transform* ch : g->transform()->children()) mark(ch->gameObject());
         };
         mark(go);
     } else {
         o->_destroyPending = true;
+        _destroyQueue.push_back({o, o->lifeToken()});
     }
-    _destroyQueue.push_back(o);
 }
 
 void World::runDelayedDestroys() {
@@ -487,7 +507,8 @@ void World::destroyNow(Object* o) {
     } else if (auto* c = dynamic_cast<Component*>(o)) {
         destroyComponent(c, false);
     }
-    freeDestroyed();
+    // The memory stays until the end of the frame: the caller may be a hook of the object itself,
+    // or a hook of a list being walked.
 }
 
 void World::destroyComponent(Component* c, bool fromObject) {
@@ -525,25 +546,25 @@ void World::destroyObjectTree(GameObject* go) {
         go->transform()->_parent = nullptr;
     }
     go->lifeToken()->alive = false;
+    _listsNeedCompaction = true; // the object itself is freed with the lists' compaction
     for (auto& c : go->_components) _graveyard.push_back(std::move(c));
     go->_components.clear();
 }
 
 void World::flushDestroyed() {
-    bool any = false;
     while (!_destroyQueue.empty()) {
-        std::vector<Object*> batch;
+        std::vector<QueuedDestroy> batch;
         batch.swap(_destroyQueue);
-        for (Object* o : batch) {
-            if (!o->lifeToken()->alive) continue;
-            any = true;
-            if (auto* go = dynamic_cast<GameObject*>(o)) destroyObjectTree(go);
-            else if (auto* c = dynamic_cast<Component*>(o)) {
+        for (QueuedDestroy& d : batch) {
+            if (!d.life->alive) continue;
+            if (auto* go = dynamic_cast<GameObject*>(d.object))
+                destroyObjectTree(go);
+            else if (auto* c = dynamic_cast<Component*>(d.object)) {
                 if (c->_gameObject) destroyComponent(c, false);
             }
         }
     }
-    if (any || _listsNeedCompaction) freeDestroyed();
+    freeDestroyed();
 }
 
 // ----- Scenes -------------------------------------------------------------------------------
@@ -553,13 +574,17 @@ void World::requestSceneSwitch(std::shared_ptr<SceneLoad> load) { _sceneLoad = s
 void World::switchSceneIfReady() {
     if (!_sceneLoad || !_sceneLoad->readyToActivate()) return;
     std::shared_ptr<SceneLoad> load = std::move(_sceneLoad);
-    // Replace every object but the surviving ones.
-    std::vector<GameObject*> roots;
-    for (auto& o : _objects)
-        if (!o->transform()->parent() && o->lifeToken()->alive && !o->_dontDestroyOnLoad) roots.push_back(o.get());
-    for (GameObject* g : roots) destroyObjectTree(g);
-    flushDestroyed();
-    freeDestroyed();
+    // Replace every object but the surviving ones, with whatever the old ones' onDestroy hooks create.
+    for (int pass = 0; pass < kClearPasses; ++pass) {
+        std::vector<Ref<GameObject>> roots;
+        for (auto& o : _objects)
+            if (!o->transform()->parent() && o->lifeToken()->alive && !o->_dontDestroyOnLoad)
+                roots.emplace_back(o.get());
+        if (roots.empty()) break;
+        for (auto& r : roots)
+            if (GameObject* g = r.get()) destroyObjectTree(g);
+        flushDestroyed();
+    }
     _activeScene = load->sceneName();
     // Each scene sets its own look; nothing of the last one's fog or sky carries over.
     RenderSettings::reset();

@@ -85,7 +85,8 @@ public:
     std::vector<GameObject*> allObjects() const;
     GameObject* findByInstanceId(int id) const;
     GameObject* find(const std::string& name) const;
-    /// Destroys everything now (tests, shutdown), surviving objects included.
+    /// Destroys everything now (tests, shutdown), surviving objects included, and whatever the
+    /// onDestroy hooks create meanwhile.
     void clear();
 
     // Scenes.
@@ -136,9 +137,14 @@ private:
     std::vector<std::unique_ptr<Component>> _graveyard; // destroyed, freed once the lists drop them
     bool _listsNeedCompaction = false;
     void compactLists();
+    /// Frees what destruction left behind; only between hooks, never while a list is walked.
     void freeDestroyed();
     std::vector<Component*> _pendingAwake;  // while constructing
-    std::vector<Object*> _destroyQueue;
+    struct QueuedDestroy {
+        Object* object;
+        std::shared_ptr<LifeToken> life; // read before the object: it may be gone already
+    };
+    std::vector<QueuedDestroy> _destroyQueue;
     struct DelayedDestroy {
         double due;
         Object* object;

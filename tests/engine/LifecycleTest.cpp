@@ -335,6 +335,84 @@ TEST_F(LifecycleTest, FixedStepsFollowGameTimeWithTheCapPerFrame) {
     EXPECT_NEAR(static_cast<double>(only(".fixedUpdate").size()), 50.0, 1.0);
 }
 
+/// Destroys its own object at once in its update, or deactivates it from a routine's condition.
+class SelfRemover : public Component {
+public:
+    static int updates;
+    bool removeNow = false;
+    void update() override {
+        ++updates;
+        if (removeNow) Object::destroyImmediate(gameObject());
+    }
+    Routine vanishWhileWaiting() {
+        co_await waitUntil([this] {
+            gameObject()->setActive(false);
+            return true;
+        });
+        ++updates;
+    }
+};
+int SelfRemover::updates = 0;
+
+/// Leaves something behind when it goes.
+class Litterer : public Component {
+public:
+    void onDestroy() override { GameObject::create("litter"); }
+};
+
+TEST_F(LifecycleTest, DestroyingAtOnceInsideAnUpdateLeavesTheOtherUpdatesOfTheFrame) {
+    SelfRemover::updates = 0;
+    for (int i = 0; i < 3; ++i)
+        GameObject::create("s")->addComponent<SelfRemover>()->removeNow = i == 0;
+    w.frame();
+    EXPECT_EQ(SelfRemover::updates, 3);
+    w.frame();
+    EXPECT_EQ(SelfRemover::updates, 5);
+}
+
+TEST_F(LifecycleTest, DestroyingTwiceOrAtOnceAfterADeferredDestroyIsHarmless) {
+    Ref<GameObject> a(GameObject::create("A")), b(GameObject::create("B"));
+    b->transform()->setParent(a->transform());
+    Object::destroy(b.get());
+    Object::destroy(a.get());
+    Object::destroy(a.get());
+    Object::destroyImmediate(a.get());
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+    w.frame(2);
+}
+
+TEST_F(LifecycleTest, AChildTakenOffADestroyedParentStillGoesAtTheEndOfTheFrame) {
+    auto* parent = GameObject::create("P");
+    auto* child = GameObject::create("C");
+    child->transform()->setParent(parent->transform());
+    child->addComponent<Recorder>()->label = "c";
+    Ref<GameObject> rc(child);
+    Object::destroy(parent);
+    child->transform()->setParent(nullptr);
+    journal.clear();
+    w.frame();
+    EXPECT_FALSE(rc);
+    EXPECT_EQ(only(".onDestroy"), (std::vector<std::string>{"c.onDestroy"}));
+}
+
+TEST_F(LifecycleTest, ARoutineWhoseConditionDeactivatesItsObjectJustStops) {
+    SelfRemover::updates = 0;
+    auto* s = GameObject::create("S")->addComponent<SelfRemover>();
+    s->setEnabled(false);
+    s->startCoroutine(s->vanishWhileWaiting());
+    w.frame(2);
+    EXPECT_FALSE(s->gameObject()->activeSelf());
+    EXPECT_EQ(SelfRemover::updates, 0);
+}
+
+TEST_F(LifecycleTest, ClearingTheWorldAlsoRemovesWhatOnDestroyHooksCreate) {
+    for (int i = 0; i < 20; ++i)
+        GameObject::create("L")->addComponent<Litterer>();
+    w.world.clear();
+    EXPECT_TRUE(w.world.allObjects().empty());
+}
+
 } // namespace
 
 namespace {

@@ -1,5 +1,6 @@
 // Transforms, templates and scenes from content, field binding, held-back scene activation and
 // content errors.
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -46,8 +47,13 @@ public:
     Ref<Transform> centerOfMass;
     std::vector<Ref<Gun>> guns;
     std::vector<float> depths;
+    std::vector<std::vector<int>> grid;
     int awokenWithGuns = -1;
-    void awake() override { awokenWithGuns = static_cast<int>(guns.size()); }
+    std::string awokenAs;
+    void awake() override {
+        awokenWithGuns = static_cast<int>(guns.size());
+        awokenAs = gameObject()->name();
+    }
     void visitFields(FieldVisitor& v) override {
         v.field("health", health);
         v.field("label", label);
@@ -56,6 +62,7 @@ public:
         v.field("centerOfMass", centerOfMass);
         v.field("guns", guns);
         v.field("depths", depths);
+        v.field("grid", grid);
     }
 };
 
@@ -72,7 +79,7 @@ protected:
             "name": "Boat", "layer": "Enemy", "tag": "Ship",
             "components": [{"type": "Hull", "health": 80, "label": "b", "kind": 1,
                             "params": {"reward": 25}, "centerOfMass": "Inside",
-                            "guns": ["Turret/Barrel", "Turret"], "depths": [1, 2.5]}],
+                            "guns": ["Turret/Barrel", "Turret"], "depths": [1, 2.5], "grid": [[1, 2], [3]]}],
             "children": [
                 {"name": "Inside", "position": [0, -1, 2]},
                 {"name": "Turret", "position": [0, 3, 0], "rotation": [0, 90, 0],
@@ -162,9 +169,11 @@ TEST_F(ContentFixture, TemplateFieldsAndReferencesBindBeforeAwake) {
     EXPECT_TRUE(hull->guns[1]->enabled());
     EXPECT_EQ(hull->centerOfMass.get(), boat->transform()->find("Inside"));
     expectNear(hull->centerOfMass->position(), {5, -1, 3}); // (0,-1,2) turned half round about y
+    EXPECT_EQ(hull->awokenAs, "Boat(Clone)");
     // A second copy refers to its own children.
-    GameObject* other = Object::instantiate(t, {}, Rotations::identity());
+    GameObject* other = Object::instantiate(t);
     EXPECT_EQ(other->getComponent<Hull>()->centerOfMass.get(), other->transform()->find("Inside"));
+    EXPECT_EQ(other->getComponent<Hull>()->awokenAs, "Boat(Clone)") << "named before awake";
 }
 
 TEST_F(ContentFixture, CopyingALiveObjectKeepsFieldsAndInnerReferences) {
@@ -175,6 +184,7 @@ TEST_F(ContentFixture, CopyingALiveObjectKeepsFieldsAndInnerReferences) {
     auto* h2 = copy->getComponent<Hull>();
     ASSERT_NE(h2, nullptr);
     EXPECT_EQ(h2->health, 33);
+    EXPECT_EQ(h2->grid, (std::vector<std::vector<int>>{{1, 2}, {3}}));
     EXPECT_EQ(copy->name(), "Boat(Clone)(Clone)");
     EXPECT_EQ(h2->centerOfMass.get(), copy->transform()->find("Inside"));
     EXPECT_FALSE(h2->guns[0]->enabled());
@@ -188,6 +198,10 @@ TEST_F(ContentFixture, ContentErrorsAreLoggedWithFileAndPathAndSkipped) {
                         "centerOfMass": "Missing/Child", "params": {"rewrd": 1}}]})");
     LogCapture log;
     EXPECT_EQ(Resources::load("Bad/Broken"), nullptr);
+    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                            [](const std::string& l) { return l.find("Broken.json") != std::string::npos; }),
+              1)
+        << "one line for a file that does not parse";
     EXPECT_TRUE(log.contains("Broken.json: does not parse"));
     EXPECT_EQ(Resources::load("Bad/Absent"), nullptr);
     EXPECT_EQ(Resources::load("../project"), nullptr) << "paths stay inside the content folder";
@@ -204,10 +218,55 @@ TEST_F(ContentFixture, ContentErrorsAreLoggedWithFileAndPathAndSkipped) {
         EXPECT_TRUE(log.contains(expected)) << expected;
 }
 
+TEST_F(ContentFixture, MalformedContentIsLoggedWithFileAndPathAndNeverCrashes) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"templates/Bad/Name.json", R"({"name": 5})", "Name.json: GameObject/name: expected a string"},
+        {"templates/Bad/Type.json", R"({"name": "T", "components": [{"type": 3}]})",
+         "Type.json: T/components[0]: unknown component type '3'"},
+        {"templates/Bad/Kids.json", R"({"name": "K", "children": {"name": "x"}})",
+         "Kids.json: K/children: expected an array"},
+        {"templates/Bad/Loop.json", R"({"name": "L", "children": [{"template": "Bad/Loop"}]})",
+         "Loop.json: L/children[0]: template 'Bad/Loop' would contain itself"},
+        {"templates/Bad/Placed.json",
+         R"({"name": "P", "children": [{"template": "Ships/Boat", "position": ["a", 0, 0]}]})",
+         "Placed.json: P/children[0]/position: expected [x, y, z]"},
+        {"templates/Bad/Missing.json", R"({"name": "M", "children": [{"template": "Ships/Nothing"}]})",
+         "Missing.json: M/children[0]: no template 'Ships/Nothing'"},
+        {"sprites/Bad/Flag.json", R"({"width": "wide"})", "Flag.json: "},
+        {"sprites/Bad/Stripes.json", R"({"stripes": {"direction": "vertical"}})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write(c.file, c.text);
+        LogCapture log;
+        std::string rel = std::string(c.file).substr(std::string(c.file).find('/') + 1);
+        rel = rel.substr(0, rel.size() - 5);
+        if (std::string(c.file).rfind("sprites/", 0) == 0)
+            Resources::loadSprite(rel);
+        else
+            Object::instantiate(Resources::load(rel));
+        if (*c.expected) {
+            EXPECT_TRUE(log.contains(c.expected)) << (log.lines().empty() ? "" : log.lines().back());
+            EXPECT_EQ(log.lines().size(), 1u) << "one line per fault";
+        }
+    }
+}
+
+/// Leaves something behind when it goes.
+class Litterer : public Component {
+public:
+    void onDestroy() override { GameObject::create("Litter"); }
+};
+
 TEST_F(ContentFixture, SceneLoadsInTheBackgroundWithHeldBackActivation) {
+    GameObject::create("Doomed")->addComponent<Litterer>();
     auto keeper = GameObject::create("Survivor");
     Object::dontDestroyOnLoad(keeper);
-    GameObject::create("Doomed");
     auto op = SceneManager::loadSceneAsync("harbour");
     ASSERT_NE(op, nullptr);
     op->setAllowSceneActivation(false);
@@ -226,6 +285,7 @@ TEST_F(ContentFixture, SceneLoadsInTheBackgroundWithHeldBackActivation) {
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(SceneManager::activeSceneName(), "harbour");
     EXPECT_EQ(GameObject::find("Doomed"), nullptr);
+    EXPECT_EQ(GameObject::find("Litter"), nullptr) << "what the old scene's onDestroy made goes too";
     EXPECT_NE(GameObject::find("Survivor"), nullptr);
     EXPECT_NE(GameObject::find("Keeper"), nullptr);
     GameObject* flag = GameObject::find("Flagship");
