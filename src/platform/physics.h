@@ -75,9 +75,10 @@ public:
     /// Angular drag, applied the same way to the angular velocity. Default 0.05.
     float angularDrag() const { return _angularDrag; }
     void setAngularDrag(float angularDrag) { _angularDrag = angularDrag < 0 ? 0 : angularDrag; }
-    /// Whether Physics::gravity() accelerates the body. Default true.
+    /// Whether Physics::gravity() accelerates the body. Default true. Switching it wakes the body,
+    /// so that one resting in the air without gravity falls once gravity is on.
     bool useGravity() const { return _useGravity; }
-    void setUseGravity(bool useGravity) { _useGravity = useGravity; }
+    void setUseGravity(bool useGravity);
     /// A kinematic body is moved only by game code (its transform, movePosition, moveRotation):
     /// forces do nothing, but it pushes dynamic bodies and reports contacts. Default false.
     bool isKinematic() const { return _isKinematic; }

@@ -36,6 +36,17 @@ TEST_F(PhysicsTest, FreeFallFollowsTheStepFormulaAndGravityCanBeSwitchedOff) {
     expectNear(floating->velocity(), Vector3(0));
 }
 
+TEST_F(PhysicsTest, SwitchingGravityOnMakesABodyAsleepInTheAirFall) {
+    Rigidbody* rb = ball("Hanging", Vector3(0, 10, 0));
+    rb->setUseGravity(false);
+    steps(150); // at rest long enough to fall asleep
+    ASSERT_TRUE(rb->isSleeping());
+    rb->setUseGravity(true);
+    steps(1);
+    EXPECT_NEAR(rb->velocity().y, -9.81f * kStep, kTolerance);
+    EXPECT_LT(rb->position().y, 10.0f);
+}
+
 TEST_F(PhysicsTest, DragScalesVelocitiesEveryStep) {
     struct Case {
         float drag;

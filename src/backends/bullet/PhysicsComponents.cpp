@@ -82,6 +82,12 @@ void Rigidbody::setMass(float mass) {
     changed();
 }
 
+void Rigidbody::setUseGravity(bool useGravity) {
+    if (useGravity == _useGravity) return;
+    _useGravity = useGravity;
+    wakeUp();
+}
+
 void Rigidbody::setIsKinematic(bool kinematic) {
     if (kinematic == _isKinematic) return;
     _isKinematic = kinematic;
