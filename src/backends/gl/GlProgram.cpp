@@ -78,6 +78,17 @@ int GlProgram::uniform(const char* name) {
     return loc;
 }
 
+void setPositionUvColorLayout(int positionComponents, int stride, std::size_t positionOffset, std::size_t uvOffset,
+                              std::size_t colorOffset) {
+    auto at = [](std::size_t offset) { return reinterpret_cast<void*>(offset); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, positionComponents, GL_FLOAT, GL_FALSE, stride, at(positionOffset));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(uvOffset));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(colorOffset));
+}
+
 unsigned createRgbaTexture(int width, int height, const unsigned char* rgba, float anisotropy) {
     GLuint t = 0;
     glGenTextures(1, &t);

@@ -1,6 +1,7 @@
 #pragma once
 // A linked GLSL program written once for both desktop GL 3.3 core and GLES 3.0: the version line
 // and the precision statement are prepended here.
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 
@@ -28,6 +29,11 @@ private:
 
 /// "#version 330 core" or "#version 300 es" with default precisions, for the current context.
 const std::string& glslHeader();
+
+/// Describes the bound vertex array's three attributes: 0 position (`positionComponents` floats),
+/// 1 texture coordinates (2 floats), 2 colour (4 normalised bytes), at these offsets in `stride`.
+void setPositionUvColorLayout(int positionComponents, int stride, std::size_t positionOffset, std::size_t uvOffset,
+                              std::size_t colorOffset);
 
 /// A new mipmapped, edge-clamped RGBA8 texture from width × height × 4 bytes (row 0 first), with
 /// anisotropic filtering when `anisotropy` > 1 and the driver has it. Returns its GL name.
