@@ -13,6 +13,8 @@
 #include "platform/analytics.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "services/MuteUnmuteWidget.h"
+#include "services/register_services_types.h"
 #include "vehicles/VehicleStats.h"
 #include "vehicles/register_vehicles_types.h"
 
@@ -40,6 +42,7 @@ void GameWiring::registerAllTypes() {
     registerGameTypes();
     registerControlsTypes();
     registerCameraTypes();
+    registerServicesTypes();
 }
 
 void GameWiring::installServices(const AppOptions& options) {
@@ -57,6 +60,8 @@ bool GameWiring::startRun(const AppOptions& options, std::string& error) {
     GameLauncher::Options g{options.game, options.enemies, options.friends, options.difficulty, options.world,
                             options.vehicle};
     _impl->coinsAtStart = PlayerModel::instance().coins();
+    // A stored mute holds from the first frame, whichever scene the run starts in.
+    MuteUnmuteWidget::setMute(MuteUnmuteWidget::mute());
     if (!GameLauncher::launch(g, error)) return false;
     _impl->launchedGame = !options.game.empty();
     // The scene is read in the background; headless frames are so quick that waiting here keeps

@@ -13,10 +13,13 @@
 #include "app/GameWiring.h"
 #include "backends/bullet/BulletPhysics.h"
 #include "backends/gl/GlRenderer.h"
+#include "backends/headless/RecordingAudioOutput.h"
+#include "backends/mixer/MixerAudioOutput.h"
 #include "backends/sdl/SdlPlatform.h"
 #include "app/JsonWriter.h"
 #include "engine/Content.h"
 #include "engine/World.h"
+#include "engine/render/AudioMix.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -47,11 +50,13 @@ struct RunStats {
     long frames = 0;
     iw::FrameTimes simulation;
     iw::FrameTimes rendering;
+    iw::FrameTimes audio; // the game thread's share of sound: the mix and the queued calls
     double drawCalls = 0;
     double triangles = 0;
 };
 
-void writeReport(const iw::AppOptions& o, const RunStats& stats, iw::GameWiring& wiring) {
+void writeReport(const iw::AppOptions& o, const RunStats& stats, iw::GameWiring& wiring,
+                 const iw::RecordingAudioOutput* recorder) {
     iw::JsonWriter r;
     r.field("game", std::string("none"));
     r.field("outcome", std::string("running"));
@@ -65,6 +70,15 @@ void writeReport(const iw::AppOptions& o, const RunStats& stats, iw::GameWiring&
         ren.field(k, stats.rendering.percentile(p));
     }
     r.object("simulationMs", sim);
+    iw::JsonWriter audio;
+    for (double p : {50.0, 99.0})
+        audio.field("p" + std::to_string(static_cast<int>(p)), stats.audio.percentile(p));
+    r.object("audioMs", audio);
+    if (recorder) {
+        iw::JsonWriter sounds;
+        for (auto& [clip, n] : recorder->startCounts()) sounds.field(clip, n);
+        r.object("soundsStarted", sounds);
+    }
     if (!o.headless) {
         r.object("renderMs", ren);
         double n = std::max<long>(1, stats.frames);
@@ -142,6 +156,17 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Sound: the real device in a window (silent with one log line when there is none), the
+    // recorder headless.
+    std::unique_ptr<iw::MixerAudioOutput> mixer;
+    iw::RecordingAudioOutput recorder;
+    if (o.headless) {
+        iw::AudioMix::setOutput(&recorder);
+    } else {
+        mixer = std::make_unique<iw::MixerAudioOutput>();
+        if (mixer->open()) iw::AudioMix::setOutput(mixer.get());
+    }
+
     iw::World world;
     world.makeCurrent();
     world.setPhysics(iw::makeBulletPhysics());
@@ -199,6 +224,9 @@ int main(int argc, char** argv) {
             renderer->drawGui();
             renderMs += msSince(t);
         }
+        auto ta = Clock::now();
+        iw::AudioMix::update();
+        stats.audio.add(msSince(ta));
         stats.simulation.add(msSince(t0) - renderMs);
         ++stats.frames;
         wiring.sample();
@@ -211,9 +239,10 @@ int main(int argc, char** argv) {
         }
     }
     if (!o.screenshot.empty() && !renderer) iw::Debug::log("--screenshot needs a window; none was taken");
-    if (!o.report.empty()) writeReport(o, stats, wiring);
+    if (!o.report.empty()) writeReport(o, stats, wiring, o.headless ? &recorder : nullptr);
     iw::PlayerPrefs::save();
     world.clear();
+    iw::AudioMix::setOutput(nullptr);
     iw::PrefsStore::install(nullptr);
     return 0;
 }

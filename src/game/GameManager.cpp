@@ -8,7 +8,9 @@
 #include "platform/render.h"
 #include "platform/resources.h"
 #include "platform/time.h"
+#include "services/MusicScript.h"
 #include "services/NativeController.h"
+#include "services/SoundEffects.h"
 #include "vehicles/WaterVehicleScript.h"
 
 namespace iw {
@@ -116,7 +118,7 @@ void GameManager::awakeGame() {
     Resources::unloadUnusedAssets();
     destroyedEnemyCount = 0;
     createdCharactersCount = 0;
-    // The menu music is paused here once the front end's music exists (it comes with the sounds).
+    MusicScript::pause();
     Time::setTimeScale(1.0f);
     isGameFinished = false;
     timerTime = 0.0f;
@@ -141,9 +143,10 @@ void GameManager::doWinAction() {
 
 void GameManager::endGame(const Ending& how) {
     ending = how;
-    // The death and win sounds, the message line and the end pages belong to the sound effects
-    // and the in-game menu controller. Once they exist, this is where the ending reaches them:
-    // play the sound of the outcome, show `message` in `messageColor` on the controller's
+    if (SoundEffects* effects = SoundEffects::instance.get())
+        effects->playSound(how.outcome == Ending::Outcome::VICTORY ? effects->winSound : effects->deathSound);
+    // The message line and the end pages belong to the in-game menu controller. Once it exists,
+    // this is where the ending reaches it: show `message` in `messageColor` on the controller's
     // playerUIMessage (when there is a message), and call the controller's
     // invokeMethod(menuMethod, menuDelay). While a scene has none of them, nothing is shown.
 }

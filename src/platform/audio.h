@@ -1,6 +1,8 @@
 #pragma once
 // Sound: clips made by the project's own synthesis recipes, audio sources that play them, and the
-// global pause. Headless, sources keep their state and play nothing.
+// global pause. Game code only sets state here; once per frame the engine's audio mix reads every
+// enabled source and the listener (the main camera) and hands the voices to the audio output (the
+// mixer on SDL's audio thread, or a recorder headless). Without an output nothing is heard.
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,9 +35,15 @@ public:
     bool loop = false;
     bool playOnAwake = false;
     bool spatial = false;
+    /// Spatial sources: full volume up to minDistance from the listener, falling off with the
+    /// distance beyond it, silent at maxDistance. The defaults suit ships: the game camera rides
+    /// some 50 m off its own hull, and the fight is seen out to about a kilometre.
+    float minDistance = 50;
+    float maxDistance = 1000;
 
     void visitFields(FieldVisitor& v) override;
-    void awake() override;
+    /// Enabling a source whose playOnAwake is set starts its clip.
+    void onEnable() override;
     void onDisable() override;
 
     const AudioClip* clip() const;
@@ -50,13 +58,16 @@ public:
     bool isPaused() const { return _paused; }
     /// Plays the clip once over whatever the source plays.
     void playOneShot(const AudioClip* clip, float volumeScale = 1);
-    /// Bumped on every play/one-shot; the audio backend reads the requests.
+    /// One-shots asked for since the audio mix last read them (taken by the mix each frame).
     struct Request {
         const AudioClip* clip;
         float volume;
-        bool loop;
     };
     std::vector<Request>& pendingRequests() { return _requests; }
+    /// Counts play() calls: a new count is a new playback from the clip's start.
+    unsigned long playCount() const { return _playCount; }
+    /// Every enabled source of the current world.
+    static std::vector<AudioSource*> allSources();
 
 private:
     float playedSeconds() const;
@@ -65,12 +76,13 @@ private:
     bool _paused = false;
     double _startedAt = 0; // unscaled time of play (moved on by pauses)
     double _pausedAt = 0;
+    unsigned long _playCount = 0;
     std::vector<Request> _requests;
 };
 
 class AudioListener {
 public:
-    /// Pauses every sound output (the game's pause).
+    /// Pauses every sound output (the mute switch): nothing is heard and nothing new starts.
     static bool pause();
     static void setPause(bool paused);
     static float volume();

@@ -31,6 +31,11 @@ void AbstractWaterObjectScript::Effects::setMotionEffects(float speed) {
         speed < 0.0f ? std::fabs(asternSpinFactor * speed) : std::fabs(aheadSpinFactor * speed);
     for (auto& helix : helixes)
         if (helix) helix->speed = spin;
+    // The engine is heard as it works: louder and higher with the order, ahead or astern.
+    if (AudioSource* engine = engineSound.get()) {
+        engine->volume = std::fabs(speed);
+        engine->pitch = engineIdlePitch + engineFullPitchRise * std::fabs(speed);
+    }
 }
 
 void AbstractWaterObjectScript::visitFields(FieldVisitor& v) {

@@ -37,11 +37,14 @@ public:
         /// Remembers the first bubble emitter's particle limit.
         void prepareEffects();
         /// Ties the bubbles and propellers to the engine order: bubble size follows it, propellers
-        /// spin at |4 × speed| astern and |1.7 × speed| ahead.
+        /// spin at |4 × speed| astern and |1.7 × speed| ahead; the engine sound's volume is |speed|
+        /// and its pitch rises from idle with |speed|.
         void setMotionEffects(float speed);
 
         static constexpr float asternSpinFactor = 4.0f;
         static constexpr float aheadSpinFactor = 1.7f;
+        static constexpr float engineIdlePitch = 0.7f;
+        static constexpr float engineFullPitchRise = 0.6f;
     };
 
     /// Hit points; the object is destroyed at 0 or below, and the health bar shows health / 100.

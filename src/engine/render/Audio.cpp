@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/World.h"
 #include "platform/audio.h"
 #include "platform/fields.h"
 #include "platform/time.h"
@@ -23,8 +24,9 @@ ClipRegistry& registry() {
     return r;
 }
 
-/// Requests nobody consumes (headless) must not pile up.
-constexpr std::size_t kMaxPendingRequests = 16;
+/// One-shots of a source nobody mixes (disabled, no audio output) must not pile up; more than a
+/// frame's worth of channels would be dropped by the mix anyway.
+constexpr std::size_t kMaxPendingRequests = 64;
 
 struct ListenerState {
     bool paused = false;
@@ -77,15 +79,38 @@ void AudioSource::visitFields(FieldVisitor& v) {
     v.field("loop", loop);
     v.field("playOnAwake", playOnAwake);
     v.field("spatial", spatial);
+    v.field("minDistance", minDistance);
+    v.field("maxDistance", maxDistance);
 }
 
-void AudioSource::awake() {
+namespace {
+std::vector<Ref<AudioSource>>& enabledSources() {
+    static std::vector<Ref<AudioSource>> list;
+    return list;
+}
+} // namespace
+
+void AudioSource::onEnable() {
+    auto& list = enabledSources();
+    std::erase_if(list, [](const Ref<AudioSource>& r) { return !r.get(); });
+    list.push_back(Ref<AudioSource>(this));
     if (playOnAwake) play();
 }
 
 void AudioSource::onDisable() {
+    std::erase_if(enabledSources(), [this](const Ref<AudioSource>& r) { return !r.get() || r.get() == this; });
     _playing = false;
     _paused = false;
+}
+
+std::vector<AudioSource*> AudioSource::allSources() {
+    std::vector<AudioSource*> out;
+    World* w = World::current();
+    for (const Ref<AudioSource>& r : enabledSources())
+        if (AudioSource* s = r.get();
+            s && s->isAlive() && w && &s->gameObject()->world() == w && s->isActiveAndEnabled())
+            out.push_back(s);
+    return out;
 }
 
 const AudioClip* AudioSource::clip() const {
@@ -102,8 +127,7 @@ void AudioSource::play() {
     _playing = true;
     _paused = false;
     _startedAt = Time::unscaledTime();
-    if (_requests.size() >= kMaxPendingRequests) _requests.erase(_requests.begin());
-    _requests.push_back({clip(), volume, loop});
+    ++_playCount;
 }
 
 void AudioSource::pause() {
@@ -139,7 +163,7 @@ bool AudioSource::isPlaying() const {
 void AudioSource::playOneShot(const AudioClip* c, float volumeScale) {
     if (!c) return;
     if (_requests.size() >= kMaxPendingRequests) _requests.erase(_requests.begin());
-    _requests.push_back({c, volume * volumeScale, false});
+    _requests.push_back({c, volume * volumeScale});
 }
 
 // ----- Listener -----------------------------------------------------------------------------

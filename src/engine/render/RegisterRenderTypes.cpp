@@ -1,4 +1,5 @@
 // Content names of the rendering, interface and audio components.
+#include "engine/render/SoundLibrary.h"
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -24,6 +25,7 @@ void registerRenderTypes() {
     ComponentRegistry::add<AudioSource>("AudioSource")
         .method("play", &AudioSource::play)
         .method("stop", &AudioSource::stop);
+    AudioClip::setRecipeLoader(&SoundLibrary::loadRecipe);
 }
 
 } // namespace iw
