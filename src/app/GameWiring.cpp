@@ -10,6 +10,7 @@
 #include "game/GameLauncher.h"
 #include "game/GameManager.h"
 #include "game/register_game_types.h"
+#include "hud/register_hud_types.h"
 #include "platform/analytics.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -42,7 +43,11 @@ void GameWiring::registerAllTypes() {
     registerGameTypes();
     registerControlsTypes();
     registerCameraTypes();
+<<<<<<< HEAD
     registerServicesTypes();
+=======
+    registerHudTypes();
+>>>>>>> main
 }
 
 void GameWiring::installServices(const AppOptions& options) {
