@@ -43,11 +43,8 @@ void GameWiring::registerAllTypes() {
     registerGameTypes();
     registerControlsTypes();
     registerCameraTypes();
-<<<<<<< HEAD
-    registerServicesTypes();
-=======
     registerHudTypes();
->>>>>>> main
+    registerServicesTypes();
 }
 
 void GameWiring::installServices(const AppOptions& options) {
