@@ -1,9 +1,16 @@
 #include "menus/MenuSounds.h"
 
+#include "services/SoundEffects.h"
+
 namespace iw {
 
 void MenuSounds::play(const std::string& clip) {
     _last = clip;
+    // The scene's sound player knows the clips behind the sound names.
+    if (SoundEffects::instance.get()) {
+        SoundEffects::play(clip);
+        return;
+    }
     AudioSource* source = _source.get();
     if (!source) return;
     if (const AudioClip* c = AudioClip::load(clip)) source->playOneShot(c);

@@ -37,8 +37,18 @@ void SoundEffects::playSound(const std::string& clipName, float volumeScale) {
     playSound(AudioClip::load(clipName), volumeScale);
 }
 
-void SoundEffects::play(const std::string& clipName, float volumeScale) {
-    if (SoundEffects* effects = instance.get()) effects->playSound(clipName, volumeScale);
+const std::string& SoundEffects::clipFor(const std::string& sound) const {
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"checkPointSound", &checkPointSound}, {"deathSound", &deathSound},     {"winSound", &winSound},
+        {"pauseSound", &pauseSound},           {"buttonClick", &buttonClick},   {"buttonClick2", &buttonClick2},
+        {"buttonClick3", &buttonClick3},       {"buttonClickFail", &buttonClickFail}};
+    for (const auto& [name, clip] : fields)
+        if (sound == name) return *clip;
+    return sound;
+}
+
+void SoundEffects::play(const std::string& sound, float volumeScale) {
+    if (SoundEffects* effects = instance.get()) effects->playSound(effects->clipFor(sound), volumeScale);
 }
 
 } // namespace iw

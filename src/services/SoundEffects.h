@@ -36,8 +36,12 @@ public:
     void playSound(const AudioClip* clip, float volumeScale);
     /// The same by clip name (one of the fields above, or any sound of the game).
     void playSound(const std::string& clipName, float volumeScale = 1);
-    /// Plays on `instance` when there is one (callers need not check).
-    static void play(const std::string& clipName, float volumeScale = 1);
+    /// The clip of a sound named by its field ("buttonClick2" → this scene's buttonClick2 clip);
+    /// any other name is taken as a clip name.
+    const std::string& clipFor(const std::string& sound) const;
+    /// Plays on `instance` when there is one (callers need not check); `sound` is a field name or
+    /// a clip name.
+    static void play(const std::string& sound, float volumeScale = 1);
 };
 
 } // namespace iw
