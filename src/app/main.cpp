@@ -21,6 +21,7 @@
 #include "app/JsonWriter.h"
 #include "engine/Content.h"
 #include "engine/World.h"
+#include "platform/application.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -114,6 +115,7 @@ struct GameRun {
     std::unique_ptr<iw::GameWiring> wiring;
     RunStats stats;
     double renderMs = 0;
+    std::vector<std::string> pendingScreenshots;
     Clock::time_point last;
 
     /// Everything up to the first frame; an exit code when the run ends before it, else nothing.
@@ -184,7 +186,16 @@ std::optional<int> GameRun::setUp(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
         iw::WebPage::fitCanvas();
 #endif
-        if (wiring->automatedInput()) wiring->feedInput();
+        if (!wiring->automatedInput()) return;
+        wiring->feedInput();
+        iw::GameWiring::ScriptRequests requests = wiring->takeScriptRequests();
+        // In a window the script types and presses keys through the window's own events, as a
+        // keyboard would (they arrive with the next frame's events).
+        if (window)
+            window->inject(requests.typed, requests.keys);
+        else
+            iw::GameWiring::applyWithoutWindow(requests);
+        for (std::string& file : requests.screenshots) pendingScreenshots.push_back(std::move(file));
     });
     if (renderer)
         world->setRenderPass([this] {
@@ -200,7 +211,7 @@ std::optional<int> GameRun::setUp(int argc, char** argv) {
 
 bool GameRun::frame() {
     if (shouldStop(o, stats, *world, *wiring)) return false;
-    if (window && window->quitRequested()) return false;
+    if ((window && window->quitRequested()) || iw::Application::isQuitRequested()) return false;
     double frameSeconds = kHeadlessFrame;
     if (window) {
         // Real time in a window, paced to the game's target frame rate.
@@ -236,6 +247,8 @@ bool GameRun::frame() {
         stats.drawCalls += iw::RenderStats::lastFrame().drawCalls;
         stats.triangles += iw::RenderStats::lastFrame().triangles;
         if (!o.screenshot.empty() && shouldStop(o, stats, *world, *wiring)) renderer->saveScreenshot(o.screenshot);
+        for (const std::string& file : pendingScreenshots) renderer->saveScreenshot(file);
+        pendingScreenshots.clear();
         window->swap();
     }
     return true;
