@@ -15,6 +15,7 @@
 #include "platform/render.h"
 #include "vehicles/VehicleStats.h"
 #include "vehicles/register_vehicles_types.h"
+#include "weapons/register_weapons_types.h"
 
 namespace iw {
 
@@ -35,6 +36,7 @@ void GameWiring::registerAllTypes() {
     registerRenderTypes();
     registerPhysicsTypes();
     registerVehiclesTypes();
+    registerWeaponsTypes();
     registerBehavioursTypes();
     registerBattleTypes();
     registerGameTypes();
