@@ -10,6 +10,7 @@
 #include "game/GameLauncher.h"
 #include "game/GameManager.h"
 #include "game/register_game_types.h"
+#include "hud/register_hud_types.h"
 #include "platform/analytics.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -42,6 +43,7 @@ void GameWiring::registerAllTypes() {
     registerGameTypes();
     registerControlsTypes();
     registerCameraTypes();
+    registerHudTypes();
 }
 
 void GameWiring::installServices(const AppOptions& options) {

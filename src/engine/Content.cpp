@@ -892,12 +892,15 @@ SceneLoad::SceneLoad(std::string name, std::string file, bool background) : _nam
 
 float SceneLoad::progress() const {
     if (_done) return 1.0f;
-    bool read = _data.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    return read ? 0.9f : 0.5f;
+    constexpr float kReadProgress = 0.9f;
+    _data.wait();
+    return kReadProgress;
 }
 
 bool SceneLoad::readyToActivate() {
-    return _allow && _data.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    if (!_allow) return false;
+    _data.wait();
+    return true;
 }
 
 void SceneLoad::activate(World& world) {
