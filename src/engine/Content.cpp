@@ -14,6 +14,7 @@
 
 #include "engine/SceneLoad.h"
 #include "engine/World.h"
+#include "platform/audio.h"
 #include "platform/curve.h"
 #include "platform/fields.h"
 #include "platform/math.h"
@@ -155,6 +156,14 @@ public:
             else if (!n->is_string()) wrongType(name, "a sprite path");
             else if (const Sprite* s = Resources::loadSprite(n->get<std::string>())) v = s;
             else log(name, "no sprite '" + n->get<std::string>() + "'");
+        }
+    }
+    void visit(const char* name, const AudioClip*& v) override {
+        if (auto* n = node(name)) {
+            if (n->is_null()) v = nullptr;
+            else if (!n->is_string()) wrongType(name, "an audio clip name");
+            else if (const AudioClip* c = AudioClip::load(n->get<std::string>())) v = c;
+            else log(name, "no audio clip '" + n->get<std::string>() + "'");
         }
     }
     bool beginRecord(const char* name) override {
@@ -303,6 +312,7 @@ public:
     }
     void visit(const char* name, const Template*& v) override { put(name, v ? json(v->path()) : json()); }
     void visit(const char* name, const Sprite*& v) override { put(name, v ? json(v->path) : json()); }
+    void visit(const char* name, const AudioClip*& v) override { put(name, v ? json(v->name) : json()); }
     bool beginRecord(const char* name) override {
         json& slot = name ? (*_stack.back())[name] : *_stack.back();
         slot = json::object();
