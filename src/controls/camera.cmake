@@ -7,3 +7,9 @@ target_sources(iw_game PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/VehicleViewConfig.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/register_camera_types.cpp
 )
+# The free cameras for looking round a level (the development key F2).
+target_sources(iw_game PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/FirstPersonSimpleCamera.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FreeCameraSwitch.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/LevelOrbitCamera.cpp
+)

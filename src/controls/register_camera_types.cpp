@@ -3,6 +3,9 @@
 #include "behaviours/HumanBehaviourScript.h"
 #include "behaviours/register_behaviours_types.h"
 #include "controls/CameraZoom.h"
+#include "controls/FirstPersonSimpleCamera.h"
+#include "controls/FreeCameraSwitch.h"
+#include "controls/LevelOrbitCamera.h"
 #include "controls/ShipCameraScript.h"
 #include "controls/SmoothFollow.h"
 #include "controls/VehicleViewConfig.h"
@@ -24,6 +27,14 @@ void registerCameraTypes() {
     ComponentRegistry::add<CameraZoom>("CameraZoom").order(kCameraOrder);
     ComponentRegistry::add<SmoothFollow>("SmoothFollow").order(kCameraOrder);
     ComponentRegistry::add<VehicleViewConfig>("VehicleViewConfig");
+    ComponentRegistry::add<LevelOrbitCamera>("LevelOrbitCamera").order(kCameraOrder);
+    ComponentRegistry::add<FirstPersonSimpleCamera>("FirstPersonSimpleCamera")
+        .order(kCameraOrder)
+        .method("inWater", &FirstPersonSimpleCamera::inWater)
+        .method("outOfWater", &FirstPersonSimpleCamera::outOfWater)
+        .method("underWater", &FirstPersonSimpleCamera::underWater)
+        .method("aboveWater", &FirstPersonSimpleCamera::aboveWater);
+    ComponentRegistry::add<FreeCameraSwitch>("FreeCameraSwitch");
     WaterVehicleScript::setBehaviourFactory(WaterVehicleScript::BehaviourType::Human,
                                             [](GameObject& vehicle) -> AbstractBehaviourScript* {
                                                 return vehicle.addComponent<HumanBehaviourScript>();

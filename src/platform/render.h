@@ -154,6 +154,19 @@ public:
     void awake() override;
 };
 
+/// The sea's surface as the viewer sees it: from above, or from below (the bright underside and
+/// the murk of the depths). The renderer follows the last enabled one; with none it goes by the
+/// camera's height.
+class SeaSurface : public Component {
+public:
+    bool seenFromBelow = false;
+    void visitFields(FieldVisitor& v) override;
+    void onEnable() override;
+    void onDisable() override;
+    /// The surface enabled last in the current world (null when none is).
+    static SeaSurface* current();
+};
+
 /// Particles as state: the windowed renderer emits, moves and draws them as billboards. Particles
 /// emitted explicitly (emit) are kept here so game code can read and rewrite them; the renderer
 /// moves those too, headless they stay where they were put.

@@ -3,11 +3,17 @@
 #include "platform/engine.h"
 #include "vehicles/AbstractWaterObjectScript.h"
 #include "vehicles/ShipScript.h"
+#include "vehicles/SubmergedEffect.h"
+#include "vehicles/WaterParticles.h"
 #include "vehicles/SubmarineScript.h"
 #include "vehicles/VehicleStats.h"
 #include "vehicles/WaterVehicleScript.h"
 
 namespace iw {
+
+namespace {
+constexpr int kAfterCamerasOrder = 110;
+}
 
 void registerVehiclesTypes() {
     ComponentRegistry::add<AbstractWaterObjectScript>("AbstractWaterObjectScript");
@@ -18,6 +24,9 @@ void registerVehiclesTypes() {
         .routine("setLabel", &ShipScript::setLabel);
     ComponentRegistry::add<SubmarineScript, WaterVehicleScript>("SubmarineScript");
     ComponentRegistry::add<VehicleStats>("VehicleStats");
+    // After the cameras (order 100): the look follows where the camera is drawn from this frame.
+    ComponentRegistry::add<SubmergedEffect>("SubmergedEffect").order(kAfterCamerasOrder);
+    ComponentRegistry::add<WaterParticles>("WaterParticles").order(kAfterCamerasOrder);
 }
 
 } // namespace iw

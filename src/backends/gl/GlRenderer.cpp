@@ -244,7 +244,9 @@ struct GlRenderer::Impl {
             l.hazeEnd = reach;
             l.hazeStart = reach * kDefaultHazeStart;
         }
-        l.underwater = l.cameraPosition.y < 0;
+        // The under-water look decides which side of the surface shows; without one, the height.
+        const SeaSurface* surface = SeaSurface::current();
+        l.underwater = surface ? surface->seenFromBelow : l.cameraPosition.y < 0;
         l.highQuality =
             QualitySettings::current().anisotropicFiltering != QualitySettings::AnisotropicFiltering::Disable;
         l.time = Time::time();

@@ -12,6 +12,7 @@ void registerRenderTypes() {
     ComponentRegistry::add<SpriteRenderer>("SpriteRenderer");
     ComponentRegistry::add<Light>("Light");
     ComponentRegistry::add<SceneRenderSettings>("SceneRenderSettings");
+    ComponentRegistry::add<SeaSurface>("SeaSurface");
     ComponentRegistry::add<ParticleSystem>("ParticleSystem")
         .method("play", &ParticleSystem::play)
         .method("stop", &ParticleSystem::stop);

@@ -75,6 +75,39 @@ Light* Light::sun() {
     return nullptr;
 }
 
+// ----- Sea surface ---------------------------------------------------------------------------
+
+namespace {
+std::vector<Ref<SeaSurface>>& enabledSurfaces() {
+    static std::vector<Ref<SeaSurface>> list;
+    return list;
+}
+} // namespace
+
+void SeaSurface::visitFields(FieldVisitor& v) {
+    Component::visitFields(v);
+    v.field("seenFromBelow", seenFromBelow);
+}
+
+void SeaSurface::onEnable() {
+    auto& list = enabledSurfaces();
+    std::erase_if(list, [this](const Ref<SeaSurface>& r) { return !r.get() || r.get() == this; });
+    list.push_back(Ref<SeaSurface>(this));
+}
+
+void SeaSurface::onDisable() {
+    std::erase_if(enabledSurfaces(), [this](const Ref<SeaSurface>& r) { return !r.get() || r.get() == this; });
+}
+
+SeaSurface* SeaSurface::current() {
+    World* w = World::current();
+    auto& list = enabledSurfaces();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (SeaSurface* s = it->get(); s && s->isAlive() && w && &s->gameObject()->world() == w && s->isActiveAndEnabled())
+            return s;
+    return nullptr;
+}
+
 // ----- Scene look ---------------------------------------------------------------------------
 
 namespace {
