@@ -21,6 +21,7 @@
 #include "vehicles/VehicleStats.h"
 #include "vehicles/WaterVehicleScript.h"
 #include "vehicles/register_vehicles_types.h"
+#include "weapons/register_weapons_types.h"
 
 namespace iw {
 
@@ -41,6 +42,7 @@ void GameWiring::registerAllTypes() {
     registerRenderTypes();
     registerPhysicsTypes();
     registerVehiclesTypes();
+    registerWeaponsTypes();
     registerBehavioursTypes();
     registerBattleTypes();
     registerGameTypes();
