@@ -2,6 +2,7 @@
 #include "engine/Content.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,7 +14,10 @@
 
 #include "engine/SceneLoad.h"
 #include "engine/World.h"
+#include "platform/audio.h"
+#include "platform/curve.h"
 #include "platform/fields.h"
+#include "platform/math.h"
 #include "platform/scenes.h"
 
 namespace fs = std::filesystem;
@@ -160,6 +164,26 @@ public:
             if (accepts(c.get())) return set(c.get());
         log(name, "the referenced object has no component of the field's type");
     }
+    void visit(const char* name, Curve& v) override {
+        const json* n = node(name);
+        if (!n) return;
+        if (!n->is_array()) return wrongType(name, "an array of keys [time, value] or [time, value, in, out]");
+        std::vector<Curve::Key> keys;
+        for (std::size_t i = 0; i < n->size(); ++i) {
+            const json& k = (*n)[i];
+            const bool plain = numbers(k, 2, 2), tangents = numbers(k, 4, 4);
+            if (!plain && !tangents) {
+                log(name, "key " + std::to_string(i) + ": expected [time, value] or [time, value, in, out]");
+                continue;
+            }
+            Curve::Key key{narrow(k[0]), narrow(k[1])};
+            if (tangents) key = {key.time, key.value, narrow(k[2]), narrow(k[3]), true};
+            keys.push_back(key);
+        }
+        const std::size_t given = keys.size();
+        v.setKeys(std::move(keys));
+        if (v.keys().size() != given) log(name, "keys with a number out of range were dropped");
+    }
     void visit(const char* name, const Template*& v) override {
         if (auto* n = node(name)) {
             if (n->is_null()) v = nullptr;
@@ -174,6 +198,14 @@ public:
             else if (!n->is_string()) wrongType(name, "a sprite path");
             else if (const Sprite* s = Resources::loadSprite(n->get<std::string>())) v = s;
             else log(name, "no sprite '" + n->get<std::string>() + "'");
+        }
+    }
+    void visit(const char* name, const AudioClip*& v) override {
+        if (auto* n = node(name)) {
+            if (n->is_null()) v = nullptr;
+            else if (!n->is_string()) wrongType(name, "an audio clip name");
+            else if (const AudioClip* c = AudioClip::load(n->get<std::string>())) v = c;
+            else log(name, "no audio clip '" + n->get<std::string>() + "'");
         }
     }
     bool beginRecord(const char* name) override {
@@ -239,6 +271,12 @@ private:
                 Debug::log(locationOf(f) + ": unknown field '" + it.key() + "'");
     }
     static const std::string& locationOf(const Frame& f) { return f.path; }
+    /// A JSON number as a float; infinity when it is beyond the float range (the caller drops it).
+    static float narrow(const json& n) {
+        const double d = n.get<double>();
+        if (std::fabs(d) > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+        return static_cast<float>(d);
+    }
     static bool numbers(const json& n, std::size_t lo, std::size_t hi) {
         if (!n.is_array() || n.size() < lo || n.size() > hi) return false;
         return std::all_of(n.begin(), n.end(), [](const json& e) { return e.is_number(); });
@@ -306,8 +344,17 @@ public:
         Component* c = get();
         put(name, ref(c ? c->gameObject() : nullptr));
     }
+    void visit(const char* name, Curve& v) override {
+        json keys = json::array();
+        for (const Curve::Key& k : v.keys()) {
+            if (k.hasTangents) keys.push_back(json::array({k.time, k.value, k.inTangent, k.outTangent}));
+            else keys.push_back(json::array({k.time, k.value}));
+        }
+        put(name, std::move(keys));
+    }
     void visit(const char* name, const Template*& v) override { put(name, v ? json(v->path()) : json()); }
     void visit(const char* name, const Sprite*& v) override { put(name, v ? json(v->path) : json()); }
+    void visit(const char* name, const AudioClip*& v) override { put(name, v ? json(v->name) : json()); }
     bool beginRecord(const char* name) override {
         json& slot = name ? (*_stack.back())[name] : *_stack.back();
         slot = json::object();
@@ -827,7 +874,7 @@ const std::string& Resources::contentRoot() { return cache().root; }
 
 namespace {
 // A picture recipe: {"width", "height", "background": colour, "stripes": {"direction":
-// "horizontal"|"vertical", "colors": [...]}, "shapes": [{"kind": "circle"|"rect"|"cross",
+// "horizontal"|"vertical", "colors": [...]}, "shapes": [{"kind": "circle"|"rect"|"cross"|"star",
 // "color", "x", "y", "w", "h", "r"} in 0..1 units]}.
 bool hexColor(const json& j, std::uint8_t out[4]) {
     if (!j.is_string()) return false;
@@ -842,6 +889,24 @@ bool hexColor(const json& j, std::uint8_t out[4]) {
         out[i] = static_cast<std::uint8_t>(v);
     }
     return true;
+}
+
+/// Inside a five-pointed star of outer radius `radius` centred on the origin, one point up (y grows
+/// downwards in pictures, so "up" is −y).
+bool insideStar(float x, float y, float radius) {
+    constexpr int points = 5;
+    constexpr float innerShare = 0.382f;
+    float px[2 * points], py[2 * points];
+    for (int i = 0; i < 2 * points; ++i) {
+        const float r = i % 2 == 0 ? radius : radius * innerShare;
+        const float a = Mathf::PI * static_cast<float>(i) / points;
+        px[i] = r * std::sin(a);
+        py[i] = -r * std::cos(a);
+    }
+    bool in = false;
+    for (int i = 0, j = 2 * points - 1; i < 2 * points; j = i++)
+        if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i]) in = !in;
+    return in;
 }
 
 std::unique_ptr<Sprite> spriteFromRecipe(const std::string& path, const json& r) {
@@ -888,6 +953,8 @@ std::unique_ptr<Sprite> spriteFromRecipe(const std::string& path, const json& r)
                         float dx = (u - cx) * s->width, dy = (v - cy) * s->height;
                         float rr = rad * s->height;
                         in = dx * dx + dy * dy <= rr * rr;
+                    } else if (kind == "star") {
+                        in = insideStar((u - cx) * s->width, (v - cy) * s->height, rad * s->height);
                     } else if (kind == "cross") {
                         in = std::abs(u - cx) <= w / 2 || std::abs(v - cy) <= h / 2;
                     } else {

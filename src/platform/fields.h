@@ -11,6 +11,8 @@
 namespace iw {
 
 class Sprite;
+class Curve;
+class AudioClip;
 
 class FieldVisitor {
 public:
@@ -32,9 +34,14 @@ public:
     virtual void visitComponent(const char* name, const std::function<bool(Component*)>& accepts,
                                 const std::function<Component*()>& get,
                                 const std::function<void(Component*)>& set) = 0;
+    /// Curves: an array of keys [time, value] or [time, value, inTangent, outTangent].
+    virtual void visit(const char* name, Curve& v) = 0;
     /// Templates and sprites by resource path.
     virtual void visit(const char* name, const Template*& v) = 0;
     virtual void visit(const char* name, const Sprite*& v) = 0;
+    /// Sound clips by name (AudioClip::load): "explosion". A name without a clip is logged with the
+    /// file and path, and the field keeps its value.
+    virtual void visit(const char* name, const AudioClip*& v) = 0;
 
     /// Nested records: false when the record is absent (reading) — then it is skipped.
     virtual bool beginRecord(const char* name) = 0;
