@@ -11,12 +11,15 @@
 #include "game/GameManager.h"
 #include "game/register_game_types.h"
 #include "menus/register_menus_types.h"
+#include "hud/GameMenuController.h"
+#include "hud/WinMenuScript.h"
 #include "hud/register_hud_types.h"
 #include "platform/analytics.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "vehicles/VehicleStats.h"
 #include "vehicles/register_vehicles_types.h"
+#include "weapons/register_weapons_types.h"
 
 namespace iw {
 
@@ -37,6 +40,7 @@ void GameWiring::registerAllTypes() {
     registerRenderTypes();
     registerPhysicsTypes();
     registerVehiclesTypes();
+    registerWeaponsTypes();
     registerBehavioursTypes();
     registerBattleTypes();
     registerGameTypes();
@@ -95,9 +99,28 @@ void GameWiring::addGameReport(const AppOptions& options, JsonWriter& r) {
     for (auto& [name, n] : Analytics::eventCounts()) events.field(name, n);
     r.object("events", events);
     if (const VehicleStats::Summary* s = VehicleStats::last()) r.raw("vehicle", s->toJson());
+    // The battle's award as set up, and what the victory page paid into the profile.
+    JsonWriter award;
+    award.field("coins", gm.battleCoinAward);
+    award.field("rank", gm.battleRankAward);
+    award.field("paid", WinMenuScript::lastPaid().paid);
+    award.field("paidCoins", WinMenuScript::lastPaid().coins);
+    award.field("paidRank", WinMenuScript::lastPaid().rank);
+    r.object("award", award);
+    r.field("profileRank", PlayerModel::instance().rank());
+    GameMenuController* menu = GameMenuController::instance();
+    r.field("page", menu ? menu->currentPage() : std::string());
     (void)options;
 }
 
-bool GameWiring::runFinished() const { return _impl->launchedGame && GameManager::instance().isGameFinished; }
+bool GameWiring::runFinished() const {
+    if (!_impl->launchedGame || !GameManager::instance().isGameFinished) return false;
+    // The game ends with its page: a run stops once the page has opened (and the victory page has
+    // paid the award), or at once in a scene without pages.
+    GameMenuController* menu = GameMenuController::instance();
+    if (!menu) return true;
+    const std::string page = menu->currentPage();
+    return page == "winMenu" || page == "deathMenu" || page == "gameFinishedMenu";
+}
 
 } // namespace iw
