@@ -31,6 +31,7 @@ constexpr double kHeadlessFrame = 1.0 / 40.0;
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
 constexpr int kNoWindowExitCode = 3;
+constexpr int kNoServerExitCode = 4;
 
 std::string defaultDataDir() {
     std::string sdl = iw::sdlPrefPath();
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
     double renderMs = 0;
     world.setInputPass([&] {
         if (window) window->pollEvents();
+        wiring.serviceNetwork();
         if (wiring.automatedInput()) wiring.feedInput();
     });
     if (renderer)
@@ -177,6 +179,7 @@ int main(int argc, char** argv) {
     auto last = Clock::now();
     while (!shouldStop(o, stats, world, wiring)) {
         if (window && window->quitRequested()) break;
+        if (!wiring.failure().empty()) break;
         double frameSeconds = kHeadlessFrame;
         if (window) {
             // Real time in a window, paced to the game's target frame rate.
@@ -215,5 +218,9 @@ int main(int argc, char** argv) {
     iw::PlayerPrefs::save();
     world.clear();
     iw::PrefsStore::install(nullptr);
+    if (!wiring.failure().empty()) {
+        std::cerr << "ironwake: " << wiring.failure() << "\n";
+        return kNoServerExitCode;
+    }
     return 0;
 }
