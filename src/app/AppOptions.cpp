@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <type_traits>
+
+#include "engine/FloatChars.h"
 
 namespace iw {
 
@@ -17,8 +20,12 @@ const char* appUsage() {
 namespace {
 template <class T> bool parseNumber(const char* text, T& out) {
     const char* end = text + std::strlen(text);
-    auto [p, ec] = std::from_chars(text, end, out);
-    return ec == std::errc() && p == end;
+    if constexpr (std::is_floating_point_v<T>) {
+        return floatchars::fromChars(text, end, out);
+    } else {
+        auto [p, ec] = std::from_chars(text, end, out);
+        return ec == std::errc() && p == end;
+    }
 }
 
 bool oneOf(const std::string& v, std::initializer_list<const char*> allowed) {

@@ -16,6 +16,7 @@
 #include "game/GameLauncher.h"
 #include "game/GameManager.h"
 #include "game/register_game_types.h"
+#include "hud/register_hud_types.h"
 #include "platform/analytics.h"
 #include "platform/log.h"
 #include "platform/network.h"
@@ -27,6 +28,12 @@
 namespace iw {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kLocalServerPossible = false; // a page has neither threads nor UDP
+#else
+constexpr bool kLocalServerPossible = true;
+#endif
 
 /// The room server that --server did not name: in this process, on a loopback port of its own.
 class LocalServer {
@@ -98,6 +105,7 @@ void GameWiring::registerAllTypes() {
     registerGameTypes();
     registerControlsTypes();
     registerCameraTypes();
+    registerHudTypes();
 }
 
 void GameWiring::installServices(const AppOptions& options) {
@@ -110,7 +118,7 @@ void GameWiring::installServices(const AppOptions& options) {
     if (server::parseHostPort(options.server, host, port)) {
         settings.host = host;
         settings.port = port;
-    } else if (options.game == "arena") {
+    } else if (options.game == "arena" && kLocalServerPossible) {
         // Only an online game needs the local server; other runs start none.
         _impl->localServer = std::make_unique<LocalServer>();
         if (_impl->localServer->start(error)) settings.port = _impl->localServer->port();

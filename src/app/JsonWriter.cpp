@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/FloatChars.h"
+
 #include "platform/text.h"
 
 namespace iw {
@@ -14,8 +16,7 @@ JsonWriter& JsonWriter::field(const std::string& key, const std::string& value) 
 JsonWriter& JsonWriter::field(const std::string& key, double value) {
     if (!std::isfinite(value)) return raw(key, "null");
     char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return raw(key, std::string(buf, p));
+    return raw(key, std::string(buf, floatchars::toChars(buf, buf + sizeof buf, value)));
 }
 
 JsonWriter& JsonWriter::field(const std::string& key, long value) { return raw(key, std::to_string(value)); }

@@ -56,7 +56,10 @@ void TouchpadScript::look() {
 
 bool TouchpadScript::lookStep() {
     const InputTouch* t = InputManager::getTouch(recordName);
+    // The previous point lives only while a touch is on the pad: a finger that left it (and may
+    // have lifted elsewhere) must not be measured against a thumb that slides on later.
     if (!t) {
+        lastTouchPosition = Vec3::zero;
         setInputLookDirection(Vector2(0, 0));
         return true;
     }
@@ -73,6 +76,7 @@ bool TouchpadScript::lookStep() {
         return true;
     }
     if (!t->clickedHoldedObject) {
+        lastTouchPosition = Vec3::zero;
         setInputLookDirection(Vector2(0, 0));
         return true;
     }

@@ -11,7 +11,8 @@ public:
     /// The input record the pad reads: the name of its touch area.
     static constexpr const char* recordName = "Lookpad";
 
-    /// The finger's screen point (pixels) in the last frame; zero when there is none.
+    /// The finger's screen point (pixels) in the last frame; zero when there is none. It is forgotten
+    /// in every frame without a touch on the pad, however that touch ended.
     Vector3 lastTouchPosition{0, 0, 0};
 
     /// Every frame, after the input pass: look().

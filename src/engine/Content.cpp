@@ -2,6 +2,7 @@
 #include "engine/Content.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "engine/SceneLoad.h"
 #include "engine/World.h"
+#include "platform/curve.h"
 #include "platform/fields.h"
 #include "platform/scenes.h"
 
@@ -118,6 +120,26 @@ public:
             if (accepts(c.get())) return set(c.get());
         log(name, "the referenced object has no component of the field's type");
     }
+    void visit(const char* name, Curve& v) override {
+        const json* n = node(name);
+        if (!n) return;
+        if (!n->is_array()) return wrongType(name, "an array of keys [time, value] or [time, value, in, out]");
+        std::vector<Curve::Key> keys;
+        for (std::size_t i = 0; i < n->size(); ++i) {
+            const json& k = (*n)[i];
+            const bool plain = numbers(k, 2, 2), tangents = numbers(k, 4, 4);
+            if (!plain && !tangents) {
+                log(name, "key " + std::to_string(i) + ": expected [time, value] or [time, value, in, out]");
+                continue;
+            }
+            Curve::Key key{narrow(k[0]), narrow(k[1])};
+            if (tangents) key = {key.time, key.value, narrow(k[2]), narrow(k[3]), true};
+            keys.push_back(key);
+        }
+        const std::size_t given = keys.size();
+        v.setKeys(std::move(keys));
+        if (v.keys().size() != given) log(name, "keys with a number out of range were dropped");
+    }
     void visit(const char* name, const Template*& v) override {
         if (auto* n = node(name)) {
             if (n->is_null()) v = nullptr;
@@ -197,6 +219,12 @@ private:
                 Debug::log(locationOf(f) + ": unknown field '" + it.key() + "'");
     }
     static const std::string& locationOf(const Frame& f) { return f.path; }
+    /// A JSON number as a float; infinity when it is beyond the float range (the caller drops it).
+    static float narrow(const json& n) {
+        const double d = n.get<double>();
+        if (std::fabs(d) > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+        return static_cast<float>(d);
+    }
     static bool numbers(const json& n, std::size_t lo, std::size_t hi) {
         if (!n.is_array() || n.size() < lo || n.size() > hi) return false;
         return std::all_of(n.begin(), n.end(), [](const json& e) { return e.is_number(); });
@@ -263,6 +291,14 @@ public:
                         const std::function<void(Component*)>&) override {
         Component* c = get();
         put(name, ref(c ? c->gameObject() : nullptr));
+    }
+    void visit(const char* name, Curve& v) override {
+        json keys = json::array();
+        for (const Curve::Key& k : v.keys()) {
+            if (k.hasTangents) keys.push_back(json::array({k.time, k.value, k.inTangent, k.outTangent}));
+            else keys.push_back(json::array({k.time, k.value}));
+        }
+        put(name, std::move(keys));
     }
     void visit(const char* name, const Template*& v) override { put(name, v ? json(v->path()) : json()); }
     void visit(const char* name, const Sprite*& v) override { put(name, v ? json(v->path) : json()); }
@@ -892,12 +928,15 @@ SceneLoad::SceneLoad(std::string name, std::string file, bool background) : _nam
 
 float SceneLoad::progress() const {
     if (_done) return 1.0f;
-    bool read = _data.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    return read ? 0.9f : 0.5f;
+    constexpr float kReadProgress = 0.9f;
+    _data.wait();
+    return kReadProgress;
 }
 
 bool SceneLoad::readyToActivate() {
-    return _allow && _data.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    if (!_allow) return false;
+    _data.wait();
+    return true;
 }
 
 void SceneLoad::activate(World& world) {

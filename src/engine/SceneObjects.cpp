@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/matrix_decompose.hpp>
 
@@ -369,6 +373,7 @@ RoutineId Component::startCoroutine(Routine routine) {
 }
 
 RoutineId Component::startCoroutine(const std::string& routineName) {
+    detail::requireRegistered(*this, routineName);
     const auto* f = type().findRoutine(routineName);
     if (!f) {
         Debug::log(type().name + ": no routine named '" + routineName + "'");
@@ -390,6 +395,30 @@ void Component::stopCoroutine(const std::string& routineName) {
 void Component::stopAllCoroutines() { _gameObject->world().stopRoutines(*this, 0, nullptr); }
 
 // ----- Component registry -------------------------------------------------------------------
+
+namespace {
+std::string className(std::type_index type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                     std::free);
+    return status == 0 && demangled ? demangled.get() : type.name();
+}
+} // namespace
+
+void detail::programmerError(const std::string& what) {
+    std::fprintf(stderr, "ironwake: programming error: %s\n", what.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+void detail::requireRegistered(const Component& c, const std::string& name) {
+    if (&c.type() != &ComponentRegistry::unregistered()) return;
+    programmerError("component class " + className(std::type_index(typeid(c))) +
+                    " is called by the name '" + name +
+                    "' but was never registered: add ComponentRegistry::add<" +
+                    className(std::type_index(typeid(c))) +
+                    ">(...) to its folder's register_<folder>_types.cpp");
+}
 
 namespace {
 struct Registry {
@@ -423,6 +452,10 @@ bool ComponentType::isA(const ComponentType& other) const {
 
 ComponentType& ComponentRegistry::insert(std::type_index type, std::type_index base, const std::string& name) {
     Registry& r = registry();
+    if (base != std::type_index(typeid(Component)) && !r.byType.count(base))
+        detail::programmerError("component class " + className(type) + " (\"" + name +
+                                "\") is registered before its base class " + className(base) +
+                                ": register " + className(base) + " first");
     auto& slot = r.byType[type];
     if (!slot) slot = std::make_unique<ComponentType>();
     slot->name = name;

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/FloatChars.h"
 #include "platform/text.h"
 
 namespace iw {
@@ -60,10 +61,9 @@ Decimal shortestDecimal(double value) {
     const float asFloat = float(magnitude);
     const auto result =
         double(asFloat) == magnitude
-            ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), asFloat, std::chars_format::fixed)
-            : std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                            std::chars_format::fixed);
-    const std::string_view text(buffer.data(), std::size_t(result.ptr - buffer.data()));
+            ? floatchars::toCharsFixed(buffer.data(), buffer.data() + buffer.size(), asFloat)
+            : floatchars::toCharsFixed(buffer.data(), buffer.data() + buffer.size(), magnitude);
+    const std::string_view text(buffer.data(), std::size_t(result - buffer.data()));
     const std::size_t point = text.find('.');
     if (point == std::string_view::npos) return {std::string(text), ""};
     return {std::string(text.substr(0, point)), std::string(text.substr(point + 1))};
@@ -301,15 +301,13 @@ std::string TextFormat::format(double value, const std::string& pattern) {
 
 std::string TextFormat::floatToString(float value) {
     std::array<char, kFixedBufferSize> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
+    return std::string(buffer.data(), floatchars::toChars(buffer.data(), buffer.data() + buffer.size(), value));
 }
 
 bool TextFormat::parseFloat(const std::string& text, float& out) {
     const std::string_view t = numberText(text);
     float v = 0;
-    const auto result = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || result.ec != std::errc() || result.ptr != t.data() + t.size()) return false;
+    if (t.empty() || !floatchars::fromChars(t.data(), t.data() + t.size(), v)) return false;
     out = v;
     return true;
 }

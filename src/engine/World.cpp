@@ -275,7 +275,8 @@ void World::step(double frameSeconds) {
     ++k.frameCount;
     k.unscaledDeltaTime = static_cast<float>(frameSeconds);
     k.unscaledTime += frameSeconds;
-    double scaled = std::min<double>(frameSeconds, k.maximumDeltaTime) * k.timeScale;
+    // The catch-up cap bounds game time, so it applies to the scaled delta.
+    double scaled = std::min<double>(frameSeconds * k.timeScale, k.maximumDeltaTime);
     k.deltaTime = static_cast<float>(scaled);
     k.time += scaled;
 
@@ -317,6 +318,7 @@ void World::runFixedSteps() {
 // ----- Timed calls --------------------------------------------------------------------------
 
 void World::scheduleInvoke(Component& c, const std::string& name, float delay, float rate, bool repeating) {
+    detail::requireRegistered(c, name);
     const ComponentType::Method* m = c.type().findMethod(name);
     if (!m) {
         Debug::log(c.type().name + ": no method named '" + name + "' to invoke on '" + c.name() + "'");
@@ -514,13 +516,14 @@ void World::destroyNow(Object* o) {
 void World::destroyComponent(Component* c, bool fromObject) {
     if (!c->lifeToken()->alive) return;
     c->_destroyPending = true;
-    stopRoutines(*c, 0, nullptr);
-    cancelInvokes(*c, nullptr);
     if (c->_enabledCalled) {
         c->_enabledCalled = false;
         c->onDisable();
     }
     if (c->_awoken) c->onDestroy();
+    // After the hooks: what they scheduled or started ends with the component too.
+    stopRoutines(*c, 0, nullptr);
+    cancelInvokes(*c, nullptr);
     c->lifeToken()->alive = false;
     _listsNeedCompaction = true;
     if (!fromObject) {
@@ -569,7 +572,13 @@ void World::flushDestroyed() {
 
 // ----- Scenes -------------------------------------------------------------------------------
 
-void World::requestSceneSwitch(std::shared_ptr<SceneLoad> load) { _sceneLoad = std::move(load); }
+void World::requestSceneSwitch(std::shared_ptr<SceneLoad> load) {
+    // A later request wins; the one it replaces completes with the switch (double-tapped Play).
+    if (_sceneLoad && _sceneLoad != load) _replacedLoads.push_back(std::move(_sceneLoad));
+    _sceneLoad = std::move(load);
+}
+
+std::size_t World::pendingInvokeOwners() const { return _invokesByComponent.size(); }
 
 void World::switchSceneIfReady() {
     if (!_sceneLoad || !_sceneLoad->readyToActivate()) return;
@@ -589,6 +598,8 @@ void World::switchSceneIfReady() {
     // Each scene sets its own look; nothing of the last one's fog or sky carries over.
     RenderSettings::reset();
     load->activate(*this);
+    for (auto& replaced : _replacedLoads) replaced->markReplaced();
+    _replacedLoads.clear();
 }
 
 // ----- Routine plumbing ---------------------------------------------------------------------

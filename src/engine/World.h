@@ -15,6 +15,12 @@ namespace iw {
 class SceneLoad;
 
 namespace detail {
+/// A mistake in the program itself (not in content or data): says what was forgotten and stops.
+/// On in every build, so that a registration slip cannot pass silently.
+[[noreturn]] void programmerError(const std::string& what);
+/// Stops with a programmer error when c's class was never registered but is called by `name`.
+void requireRegistered(const Component& c, const std::string& name);
+
 struct TimedCall {
     double due = 0;
     float rate = 0;
@@ -92,8 +98,12 @@ public:
     // Scenes.
     const std::string& activeSceneName() const { return _activeScene; }
     void setActiveSceneName(const std::string& n) { _activeScene = n; }
-    /// A scene switch that happens at the end of a frame once `load` is ready and allowed.
+    /// A scene switch that happens at the end of a frame once `load` is allowed (the read is waited
+    /// for there, so the frame of the switch depends only on the inputs). A request replaces an
+    /// earlier one still waiting; that one reports done when the switch happens.
     void requestSceneSwitch(std::shared_ptr<SceneLoad> load);
+    /// How many components have timed calls pending (diagnostics and tests).
+    std::size_t pendingInvokeOwners() const;
 
     // Used by the engine's own classes.
     void attachComponent(Component* c);
@@ -165,6 +175,7 @@ private:
     std::function<void()> _renderPass;
     std::unique_ptr<PhysicsBackend> _physics;
     std::shared_ptr<SceneLoad> _sceneLoad;
+    std::vector<std::shared_ptr<SceneLoad>> _replacedLoads;
     std::string _activeScene;
     int _constructionDepth = 0;
     long _componentSequence = 0;

@@ -1,1 +1,1 @@
-list(APPEND IW_ENGINE_SOURCES Mathf.cpp Random.cpp TextFormat.cpp)
+list(APPEND IW_ENGINE_SOURCES Mathf.cpp Random.cpp TextFormat.cpp Curve.cpp)

@@ -7,7 +7,16 @@
 //   components → update → routines waiting for the next frame, for seconds or for a condition →
 //   lateUpdate → render → onGUI → routines waiting for the end of the frame → deferred destruction
 //   → a pending scene switch.
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else // an older standard library (the web build's) has only the experimental header
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+} // namespace std
+#endif
 #include <functional>
 #include <memory>
 #include <string>

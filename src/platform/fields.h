@@ -11,6 +11,7 @@
 namespace iw {
 
 class Sprite;
+class Curve;
 
 class FieldVisitor {
 public:
@@ -32,6 +33,8 @@ public:
     virtual void visitComponent(const char* name, const std::function<bool(Component*)>& accepts,
                                 const std::function<Component*()>& get,
                                 const std::function<void(Component*)>& set) = 0;
+    /// Curves: an array of keys [time, value] or [time, value, inTangent, outTangent].
+    virtual void visit(const char* name, Curve& v) = 0;
     /// Templates and sprites by resource path.
     virtual void visit(const char* name, const Template*& v) = 0;
     virtual void visit(const char* name, const Sprite*& v) = 0;

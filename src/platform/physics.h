@@ -340,7 +340,8 @@ struct Collision {
     Vector3 relativeVelocity{0, 0, 0};
 };
 
-/// The result of a ray query.
+/// The result of a ray query. Its references are weak: they read as null once the collider, its
+/// object or the rigid body is destroyed, so a hit may be kept across frames.
 struct RaycastHit {
     Vector3 point{0, 0, 0};
     /// The surface normal at the point, facing the ray.
@@ -387,7 +388,9 @@ public:
                          int layerMask = LayerMask::everything,
                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// Every collider touching or inside the sphere, on a layer of `layerMask`, in creation order.
-    static std::vector<Collider*>
+    /// The results are weak references: one whose collider (or object) is destroyed later reads
+    /// as null, so a result kept past a destroy never dangles.
+    static std::vector<Ref<Collider>>
     overlapSphere(const Vector3& center, float radius, int layerMask = LayerMask::everything,
                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 

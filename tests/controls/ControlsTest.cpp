@@ -197,6 +197,21 @@ TEST_F(ControlsTest, LookPadVerticalIsFasterAndBothAxesAreLimited) {
     EXPECT_EQ(InputManager::lookDirection.y, -20);
 }
 
+TEST_F(ControlsTest, AYokeThumbSlidingOntoThePadAfterAPadTouchEndedElsewhereDoesNotJerkTheLook) {
+    const Vector2 start = w.pixel(kPad);
+    w.frameWith({ControlsWorld::touchAtPixel(start, Phase::Began)});
+    w.frameWith({ControlsWorld::touchAtPixel(start + Vector2(40, 0), Phase::Moved)});
+    // The pad's finger slides off every control and lifts there: no "Lookpad" record sees it end.
+    const Vector2 offEverything = kYoke + Vector2(0.08f, -0.19f);
+    w.frameWith({w.touch(offEverything, Phase::Moved)});
+    w.frameWith({w.touch(offEverything, Phase::Ended)});
+    EXPECT_EQ(pad->lastTouchPosition, Vec3::zero) << "no touch on the pad: no previous point";
+    InputManager::lookDirection = Vector2(0, 0);
+    w.frameWith({w.touch(kYoke, Phase::Began)});
+    w.frameWith({w.touch(Vector2(kYoke.x, 0.1f), Phase::Moved)}); // up onto the pad
+    EXPECT_EQ(InputManager::lookDirection, Vector2(0, 0));
+}
+
 TEST_F(ControlsTest, LookPadWithoutUiCameraReportsTheFailure) {
     w.frameWith({w.touch(kPad, Phase::Began)});
     w.manager->isLocked = true; // the record stays

@@ -8,10 +8,10 @@ namespace {
 constexpr int kNearLayer = 1, kGateLayer = 2, kHullLayer = 3, kEmptyLayer = 4;
 constexpr int bit(int layer) { return 1 << layer; }
 
-std::vector<std::string> names(const std::vector<Collider*>& colliders) {
+std::vector<std::string> names(const std::vector<Ref<Collider>>& colliders) {
     std::vector<std::string> out;
-    for (Collider* c : colliders)
-        out.push_back(c->gameObject()->name());
+    for (const Ref<Collider>& c : colliders)
+        out.push_back(c ? c->gameObject()->name() : "(gone)");
     return out;
 }
 std::vector<std::string> names(const std::vector<RaycastHit>& hits) {
@@ -114,4 +114,29 @@ TEST_F(QueryTest, OverlapSphereFindsEveryColliderItTouches) {
         SCOPED_TRACE("radius " + std::to_string(c.radius) + " mask " + std::to_string(c.mask));
         EXPECT_EQ(names(Physics::overlapSphere(c.center, c.radius, c.mask, c.triggers)), c.expected);
     }
+}
+
+TEST_F(QueryTest, ResultsKeptPastADestroyReadAsNull) {
+    std::vector<Ref<Collider>> found = Physics::overlapSphere(Vector3(10, 0, 0), 6.0f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(Vector3(0), Vector3(1, 0, 0), hit, Physics::infinity, bit(kHullLayer)));
+    std::vector<RaycastHit> all = Physics::raycastAll(Vector3(0), Vector3(1, 0, 0));
+    ASSERT_EQ(names(found), (std::vector<std::string>{"Near", "Gate", "Hull"}));
+
+    // The ship goes with its hull; the gate loses only its collider.
+    Object::destroy(shipBody->gameObject());
+    Object::destroy(found[1].get());
+    steps(1);
+
+    EXPECT_EQ(names(found), (std::vector<std::string>{"Near", "(gone)", "(gone)"}));
+    EXPECT_FALSE(hit.collider);
+    EXPECT_FALSE(hit.transform);
+    EXPECT_FALSE(hit.rigidbody);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_TRUE(all[0].collider && all[0].transform);
+    EXPECT_FALSE(all[1].collider);
+    EXPECT_TRUE(all[1].transform); // the gate's object is still there
+    EXPECT_FALSE(all[2].collider || all[2].transform || all[2].rigidbody);
+    // And the world no longer finds them.
+    EXPECT_EQ(names(Physics::overlapSphere(Vector3(10, 0, 0), 6.0f)), (std::vector<std::string>{"Near"}));
 }

@@ -160,9 +160,9 @@ bool Physics::linecast(const Vector3& start, const Vector3& end, RaycastHit& hit
     return raycast(start, end - start, hit, glm::length(end - start), layerMask, triggers);
 }
 
-std::vector<Collider*> Physics::overlapSphere(const Vector3& center, float radius, int layerMask,
-                                              QueryTriggerInteraction triggers) {
-    std::vector<Collider*> out;
+std::vector<Ref<Collider>> Physics::overlapSphere(const Vector3& center, float radius, int layerMask,
+                                                   QueryTriggerInteraction triggers) {
+    std::vector<Ref<Collider>> out;
     BulletWorld* world = BulletWorld::current();
     if (!world || !(radius >= 0)) return out;
     btCollisionObject& sphere = world->querySphere(center, radius);
@@ -175,7 +175,7 @@ std::vector<Collider*> Physics::overlapSphere(const Vector3& center, float radiu
     found.erase(std::unique(found.begin(), found.end()), found.end());
     out.reserve(found.size());
     for (const ColliderRecord* c : found)
-        out.push_back(c->collider);
+        out.emplace_back(c->collider);
     return out;
 }
 

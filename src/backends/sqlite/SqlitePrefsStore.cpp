@@ -1,18 +1,20 @@
 #include "backends/sqlite/SqlitePrefsStore.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <sqlite3.h>
 
+#include "engine/FloatChars.h"
 #include "platform/log.h"
 #include "platform/text.h"
 
@@ -78,15 +80,27 @@ int bindKey(sqlite3_stmt* statement, const std::string& key) {
     return sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
 }
 
-float floatFromBits(std::int64_t bits) { return std::bit_cast<float>(static_cast<std::uint32_t>(bits)); }
-std::int64_t bitsFromFloat(float value) { return std::bit_cast<std::uint32_t>(value); }
+float floatFromBits(std::int64_t bits) {
+    const auto word = static_cast<std::uint32_t>(bits);
+    float value;
+    std::memcpy(&value, &word, sizeof value);
+    return value;
+}
+std::int64_t bitsFromFloat(float value) {
+    std::uint32_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
 
 // --- JSON, written by hand: the backend stays free of the content loader's library. ---
 
 template <typename Number> void appendNumber(std::string& out, Number value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value); // shortest round trip
-    out.append(buffer, result.ptr);
+    if constexpr (std::is_floating_point_v<Number>) {
+        out.append(buffer, floatchars::toChars(buffer, buffer + sizeof buffer, value)); // shortest round trip
+    } else {
+        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    }
 }
 
 // JSON has no NaN or infinity; they are written as null.
