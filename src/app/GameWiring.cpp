@@ -16,6 +16,7 @@
 #include "game/GameLauncher.h"
 #include "game/GameManager.h"
 #include "game/register_game_types.h"
+#include "menus/register_menus_types.h"
 #include "hud/register_hud_types.h"
 #include "platform/analytics.h"
 #include "platform/log.h"
@@ -106,6 +107,7 @@ void GameWiring::registerAllTypes() {
     registerControlsTypes();
     registerCameraTypes();
     registerHudTypes();
+    registerMenusTypes();
 }
 
 void GameWiring::installServices(const AppOptions& options) {
@@ -158,6 +160,15 @@ bool GameWiring::startRun(const AppOptions& options, std::string& error) {
 
 void GameWiring::feedInput() { _impl->input.feedFrame(); }
 bool GameWiring::automatedInput() const { return _impl->input.active(); }
+
+GameWiring::ScriptRequests GameWiring::takeScriptRequests() {
+    TouchScript::Requests r = _impl->input.takeScriptRequests();
+    return {std::move(r.typed), std::move(r.keys), std::move(r.screenshots)};
+}
+
+void GameWiring::applyWithoutWindow(const ScriptRequests& requests) {
+    HeadlessInput::applyWithoutWindow({requests.typed, requests.keys, requests.screenshots});
+}
 
 void GameWiring::sample() {}
 

@@ -3,6 +3,7 @@
 // fingers, and what a run reports. Everything else in main is the platform.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/AppOptions.h"
 #include "app/JsonWriter.h"
@@ -33,6 +34,15 @@ public:
     /// The scripted and autopilot fingers of this frame (the world's input pass, headless).
     void feedInput();
     bool automatedInput() const;
+    /// The script's typing, keys and screenshot files that came due in this frame's feed.
+    struct ScriptRequests {
+        std::string typed;
+        std::vector<std::string> keys;
+        std::vector<std::string> screenshots;
+    };
+    ScriptRequests takeScriptRequests();
+    /// Without a window: the typing goes to the focused field and the keys are pressed at once.
+    static void applyWithoutWindow(const ScriptRequests& requests);
     /// Adds the game's fields to the report (game kind, outcome, kills, coins, events…).
     void addGameReport(const AppOptions& options, JsonWriter& report);
     /// Called once per frame: collects the player's vehicle statistics.

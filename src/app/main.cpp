@@ -17,6 +17,7 @@
 #include "app/JsonWriter.h"
 #include "engine/Content.h"
 #include "engine/World.h"
+#include "platform/application.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -162,10 +163,20 @@ int main(int argc, char** argv) {
 
     RunStats stats;
     double renderMs = 0;
+    std::vector<std::string> pendingScreenshots;
     world.setInputPass([&] {
         if (window) window->pollEvents();
         wiring.serviceNetwork();
-        if (wiring.automatedInput()) wiring.feedInput();
+        if (!wiring.automatedInput()) return;
+        wiring.feedInput();
+        iw::GameWiring::ScriptRequests requests = wiring.takeScriptRequests();
+        // In a window the script types and presses keys through the window's own events, as a
+        // keyboard would (they arrive with the next frame's events).
+        if (window)
+            window->inject(requests.typed, requests.keys);
+        else
+            iw::GameWiring::applyWithoutWindow(requests);
+        for (std::string& file : requests.screenshots) pendingScreenshots.push_back(std::move(file));
     });
     if (renderer)
         world.setRenderPass([&] {
@@ -178,7 +189,7 @@ int main(int argc, char** argv) {
 
     auto last = Clock::now();
     while (!shouldStop(o, stats, world, wiring)) {
-        if (window && window->quitRequested()) break;
+        if ((window && window->quitRequested()) || iw::Application::isQuitRequested()) break;
         if (!wiring.failure().empty()) break;
         double frameSeconds = kHeadlessFrame;
         if (window) {
@@ -210,6 +221,8 @@ int main(int argc, char** argv) {
             stats.drawCalls += iw::RenderStats::lastFrame().drawCalls;
             stats.triangles += iw::RenderStats::lastFrame().triangles;
             if (!o.screenshot.empty() && shouldStop(o, stats, world, wiring)) renderer->saveScreenshot(o.screenshot);
+            for (const std::string& file : pendingScreenshots) renderer->saveScreenshot(file);
+            pendingScreenshots.clear();
             window->swap();
         }
     }

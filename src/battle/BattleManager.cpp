@@ -1,5 +1,7 @@
 #include "battle/BattleManager.h"
 
+#include "battle/BornScript.h"
+
 #include <cassert>
 #include <vector>
 
@@ -47,6 +49,8 @@ void BattleManager::reset() {
     destroyedEnemyShipsCount = 0;
     destroyedEnemiesTotalReward = 0;
     hitsTotalReward = 0.0f;
+    // The spawn points' record of the run starts with the game.
+    BornScript::resetTally();
 }
 
 BattleManager::VehicleList& BattleManager::getVehicleTeamList(const AbstractWaterObjectScript* vehicle) {

@@ -2,6 +2,7 @@
 
 #include "platform/input.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 
 namespace iw {
 
@@ -24,6 +25,23 @@ void HeadlessInput::feedFrame() {
     if (_script) _script->update(Time::unscaledTime(), _touches);
     if (_autopilot) _autopilot->update(Time::deltaTime(), _touches);
     Input::setFrameTouches(_touches.nextFrame());
+}
+
+TouchScript::Requests HeadlessInput::takeScriptRequests() {
+    return _script ? _script->takeRequests() : TouchScript::Requests{};
+}
+
+void HeadlessInput::applyWithoutWindow(const TouchScript::Requests& requests) {
+    if (InputField* field = InputField::focused(); field && !requests.typed.empty())
+        field->setText(field->text() + requests.typed);
+    for (const std::string& key : requests.keys) {
+        if (InputField* field = InputField::focused(); field && (key == "return" || key == "escape")) {
+            field->deactivateInputField();
+            continue;
+        }
+        Input::setKey(key, true);
+        Input::setKey(key, false);
+    }
 }
 
 } // namespace iw

@@ -26,6 +26,10 @@ public:
     /// their fingers to Input::setFrameTouches. Does nothing until one of them has been on; after
     /// that it keeps feeding (lifted fingers end, then the list is empty).
     void feedFrame();
+    /// The script's typing, keys and screenshots that came due (empty without a script).
+    TouchScript::Requests takeScriptRequests();
+    /// Without a window: types the text into the focused field and presses the keys for this frame.
+    static void applyWithoutWindow(const TouchScript::Requests& requests);
 
 private:
     VirtualTouches _touches;

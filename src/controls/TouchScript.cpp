@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "controls/VirtualTouches.h"
 #include "platform/log.h"
@@ -49,12 +50,27 @@ bool parseLine(const std::string& text, TouchScript::Command& c, std::string& re
     }
     std::string kind;
     in >> kind;
+    using Kind = TouchScript::Command::Kind;
+    if (kind == "type" || kind == "key" || kind == "screenshot") {
+        std::string rest;
+        std::getline(in, rest);
+        const std::size_t first = rest.find_first_not_of(" \t");
+        rest = first == std::string::npos ? "" : rest.substr(first);
+        if (kind != "type")
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r')) rest.pop_back();
+        if (rest.empty()) {
+            reason = "expected text after " + kind;
+            return false;
+        }
+        c.kind = kind == "type" ? Kind::Type : kind == "key" ? Kind::Key : Kind::Screenshot;
+        c.control = rest;
+        return true;
+    }
     if (!(in >> c.control)) {
         reason =
             kind.empty() ? "expected press, hold, drag or release after the time" : "expected a control name";
         return false;
     }
-    using Kind = TouchScript::Command::Kind;
     if (kind == "press" || kind == "release") {
         c.kind = kind == "press" ? Kind::Press : Kind::Release;
     } else if (kind == "hold") {
@@ -73,7 +89,7 @@ bool parseLine(const std::string& text, TouchScript::Command& c, std::string& re
             return false;
         }
     } else {
-        reason = "unknown command '" + kind + "' (press, hold, drag, release)";
+        reason = "unknown command '" + kind + "' (press, hold, drag, release, type, key, screenshot)";
         return false;
     }
     if (!atEnd(in)) {
@@ -145,6 +161,19 @@ void TouchScript::update(double now, VirtualTouches& touches) {
 }
 
 void TouchScript::begin(const Command& c, VirtualTouches& touches) {
+    switch (c.kind) {
+    case Command::Kind::Type:
+        _requests.typed += c.control;
+        return;
+    case Command::Kind::Key:
+        _requests.keys.push_back(c.control);
+        return;
+    case Command::Kind::Screenshot:
+        _requests.screenshots.push_back(c.control);
+        return;
+    default:
+        break;
+    }
     if (c.kind == Command::Kind::Release) {
         releaseControl(c.control, touches);
         return;
@@ -176,4 +205,8 @@ bool TouchScript::finished() const {
     return _next >= _commands.size() && _running.empty() && _resting.empty();
 }
 
+} // namespace iw
+
+namespace iw {
+TouchScript::Requests TouchScript::takeRequests() { return std::exchange(_requests, Requests{}); }
 } // namespace iw

@@ -7,6 +7,9 @@
 //                                         a finger moving from the first offset to the second in
 //                                         SECONDS, then resting there until `release NAME`
 //   T release NAME                        lifts the script's fingers on the control
+//   T type TEXT                           types the rest of the line into the focused text field
+//   T key NAME                            presses and releases a key ("escape", "return")
+//   T screenshot FILE                     saves the window's picture after this frame (windowed)
 //
 // T is seconds since the run started (real frames, not slowed by pausing, so a script can work
 // the pause menu); offsets are UI-plane units (fractions of the screen height). Blank lines and
@@ -24,9 +27,10 @@ class VirtualTouches;
 class TouchScript {
 public:
     struct Command {
-        enum class Kind { Press, Hold, Drag, Release };
+        enum class Kind { Press, Hold, Drag, Release, Type, Key, Screenshot };
         Kind kind = Kind::Press;
         double time = 0;
+        /// The control; for type, key and screenshot the text, key name or file.
         std::string control;
         Vector2 from{0, 0};
         Vector2 to{0, 0};
@@ -48,6 +52,14 @@ public:
     /// Every command has run and no finger of the script moves or waits to be lifted.
     bool finished() const;
 
+    /// Text, keys and screenshots that came due since the last call, in script order.
+    struct Requests {
+        std::string typed;
+        std::vector<std::string> keys;
+        std::vector<std::string> screenshots;
+    };
+    Requests takeRequests();
+
 private:
     struct Running {
         Command command;
@@ -62,6 +74,7 @@ private:
     std::vector<Running> _running;
     /// Fingers resting at the end of a drag, waiting for `release`.
     std::vector<Running> _resting;
+    Requests _requests;
 };
 
 } // namespace iw

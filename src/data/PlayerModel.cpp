@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "menus/ProfileSettingsScript.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
 
@@ -167,8 +168,8 @@ std::string PlayerModel::flag() { return PlayerPrefs::getString(flagKey, default
 
 void PlayerModel::setFlag(const std::string& value) {
     PlayerPrefs::setString(flagKey, value);
-    // The profile card (ProfileSettingsScript::instance) refreshes here with its updateData once the
-    // profile editor exists; until then there is no card to refresh.
+    // The open profile card shows the new flag at once.
+    if (ProfileSettingsScript* card = ProfileSettingsScript::instance()) card->updateData();
 }
 
 const Sprite* PlayerModel::flagSprite() { return Resources::loadSprite(flagsFolder + flag()); }

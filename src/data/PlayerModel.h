@@ -69,8 +69,7 @@ public:
     int flagIndex();
     void setFlagIndex(int value);
     std::string flag();
-    /// Stores the flag name. An open profile card is to show the new nickname and flag at once; that
-    /// refresh joins here with the profile editor.
+    /// Stores the flag name; the open profile card (ProfileSettingsScript) shows it at once.
     void setFlag(const std::string& value);
     /// The picture "Flags/" + flag(); null when there is no such sprite.
     const Sprite* flagSprite();

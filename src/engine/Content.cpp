@@ -14,8 +14,10 @@
 
 #include "engine/SceneLoad.h"
 #include "engine/World.h"
+#include "platform/audio.h"
 #include "platform/curve.h"
 #include "platform/fields.h"
+#include "platform/math.h"
 #include "platform/scenes.h"
 
 namespace fs = std::filesystem;
@@ -154,6 +156,14 @@ public:
             else if (!n->is_string()) wrongType(name, "a sprite path");
             else if (const Sprite* s = Resources::loadSprite(n->get<std::string>())) v = s;
             else log(name, "no sprite '" + n->get<std::string>() + "'");
+        }
+    }
+    void visit(const char* name, const AudioClip*& v) override {
+        if (auto* n = node(name)) {
+            if (n->is_null()) v = nullptr;
+            else if (!n->is_string()) wrongType(name, "an audio clip name");
+            else if (const AudioClip* c = AudioClip::load(n->get<std::string>())) v = c;
+            else log(name, "no audio clip '" + n->get<std::string>() + "'");
         }
     }
     bool beginRecord(const char* name) override {
@@ -302,6 +312,7 @@ public:
     }
     void visit(const char* name, const Template*& v) override { put(name, v ? json(v->path()) : json()); }
     void visit(const char* name, const Sprite*& v) override { put(name, v ? json(v->path) : json()); }
+    void visit(const char* name, const AudioClip*& v) override { put(name, v ? json(v->name) : json()); }
     bool beginRecord(const char* name) override {
         json& slot = name ? (*_stack.back())[name] : *_stack.back();
         slot = json::object();
@@ -780,7 +791,7 @@ const std::string& Resources::contentRoot() { return cache().root; }
 
 namespace {
 // A picture recipe: {"width", "height", "background": colour, "stripes": {"direction":
-// "horizontal"|"vertical", "colors": [...]}, "shapes": [{"kind": "circle"|"rect"|"cross",
+// "horizontal"|"vertical", "colors": [...]}, "shapes": [{"kind": "circle"|"rect"|"cross"|"star",
 // "color", "x", "y", "w", "h", "r"} in 0..1 units]}.
 bool hexColor(const json& j, std::uint8_t out[4]) {
     if (!j.is_string()) return false;
@@ -795,6 +806,24 @@ bool hexColor(const json& j, std::uint8_t out[4]) {
         out[i] = static_cast<std::uint8_t>(v);
     }
     return true;
+}
+
+/// Inside a five-pointed star of outer radius `radius` centred on the origin, one point up (y grows
+/// downwards in pictures, so "up" is −y).
+bool insideStar(float x, float y, float radius) {
+    constexpr int points = 5;
+    constexpr float innerShare = 0.382f;
+    float px[2 * points], py[2 * points];
+    for (int i = 0; i < 2 * points; ++i) {
+        const float r = i % 2 == 0 ? radius : radius * innerShare;
+        const float a = Mathf::PI * static_cast<float>(i) / points;
+        px[i] = r * std::sin(a);
+        py[i] = -r * std::cos(a);
+    }
+    bool in = false;
+    for (int i = 0, j = 2 * points - 1; i < 2 * points; j = i++)
+        if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i]) in = !in;
+    return in;
 }
 
 std::unique_ptr<Sprite> spriteFromRecipe(const std::string& path, const json& r) {
@@ -841,6 +870,8 @@ std::unique_ptr<Sprite> spriteFromRecipe(const std::string& path, const json& r)
                         float dx = (u - cx) * s->width, dy = (v - cy) * s->height;
                         float rr = rad * s->height;
                         in = dx * dx + dy * dy <= rr * rr;
+                    } else if (kind == "star") {
+                        in = insideStar((u - cx) * s->width, (v - cy) * s->height, rad * s->height);
                     } else if (kind == "cross") {
                         in = std::abs(u - cx) <= w / 2 || std::abs(v - cy) <= h / 2;
                     } else {

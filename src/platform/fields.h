@@ -12,6 +12,7 @@ namespace iw {
 
 class Sprite;
 class Curve;
+class AudioClip;
 
 class FieldVisitor {
 public:
@@ -38,6 +39,9 @@ public:
     /// Templates and sprites by resource path.
     virtual void visit(const char* name, const Template*& v) = 0;
     virtual void visit(const char* name, const Sprite*& v) = 0;
+    /// Sound clips by name (AudioClip::load): "explosion". A name without a clip is logged with the
+    /// file and path, and the field keeps its value.
+    virtual void visit(const char* name, const AudioClip*& v) = 0;
 
     /// Nested records: false when the record is absent (reading) — then it is skipped.
     virtual bool beginRecord(const char* name) = 0;

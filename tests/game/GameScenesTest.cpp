@@ -58,6 +58,7 @@ std::vector<GameScene> gameScenes() {
         online.push_back("OnlineStartPosition" + std::to_string(n));
     return {{"ocean", GameType::FREE, {"FirstStartPosition"}},
             {"Ocean-Battle", GameType::BATTLE, {"BattleStartPosition"}},
+            {"Reef-Battle", GameType::BATTLE, {"BattleStartPosition"}},
             {"Online-Volcano", GameType::ONLINE_ARENA, online}};
 }
 

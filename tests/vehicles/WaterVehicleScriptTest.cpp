@@ -272,6 +272,8 @@ TEST(WaterVehicleScript, BehaviourComesFromTheFactoryOfItsTypeAndOnlyAMissingKno
     WaterVehicleScript::setBehaviourFactory(BT::Random, [](GameObject& go) -> AbstractBehaviourScript* {
         return go.addComponent<OrdersBehaviour>();
     });
+    // A known type whose behaviour this build lacks.
+    WaterVehicleScript::setBehaviourFactory(BT::Patrol, nullptr);
     LogCapture log;
     auto* random = w.vehicle("Enemy", Vector3(0, 5, 0));
     random->behaviourType = BT::Random;

@@ -22,7 +22,9 @@ namespace {
 constexpr const char* kTitle = "Ironwake";
 constexpr const char* kOrganisation = "Ironwake";
 constexpr const char* kApplication = "ironwake";
-constexpr const char* kQuitKey = "escape";
+constexpr const char* kBackKey = "escape";
+/// Longest piece of text one text event carries (SDL's buffer less its terminator).
+constexpr std::size_t kTextEventBytes = 31;
 constexpr int kMouseFinger = 0;
 constexpr int kFirstRealFinger = 10;
 constexpr int kDepthBits = 24;
@@ -51,6 +53,8 @@ struct Tracked {
 };
 
 std::string keyName(SDL_Keycode key) {
+    // The phone's back button is the game's back key, like Escape on a desktop.
+    if (key == SDLK_AC_BACK) return kBackKey;
     std::string name = SDL_GetKeyName(key);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -246,6 +250,35 @@ bool SdlPlatform::open(int width, int height, std::string& error) {
     return true;
 }
 
+void SdlPlatform::inject(const std::string& typed, const std::vector<std::string>& keys) {
+    for (std::size_t at = 0; at < typed.size();) {
+        std::size_t n = std::min(kTextEventBytes, typed.size() - at);
+        // Never split a character between two events.
+        while (n > 0 && at + n < typed.size() && (static_cast<unsigned char>(typed[at + n]) & 0xC0) == 0x80) --n;
+        if (n == 0) break;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::memcpy(e.text.text, typed.data() + at, n);
+        e.text.text[n] = '\0';
+        SDL_PushEvent(&e);
+        at += n;
+    }
+    for (const std::string& key : keys) {
+        const SDL_Keycode code = SDL_GetKeyFromName(key.c_str());
+        if (code == SDLK_UNKNOWN) {
+            Debug::log("script: no key named " + key);
+            continue;
+        }
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.sym = code;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            SDL_PushEvent(&e);
+        }
+    }
+}
+
 void SdlPlatform::pollEvents() {
     Impl& m = *_impl;
     Input::beginFrame();
@@ -280,7 +313,6 @@ void SdlPlatform::pollEvents() {
             if (e.key.repeat) break;
             std::string name = keyName(e.key.keysym.sym);
             Input::setKey(name, down);
-            if (down && name == kQuitKey) _quit = true;
             break;
         }
         case SDL_MOUSEBUTTONDOWN:

@@ -4,6 +4,7 @@
 // pad through virtual touches), the window's size as the screen size, and the per-user data folder.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace iw {
 
@@ -18,9 +19,12 @@ public:
     /// no display or no usable context: `error` then says what was asked for and what was found.
     bool open(int width, int height, std::string& error);
     /// Reads the window's events and feeds this frame's touches, keys, mouse and screen size to
-    /// Input and Screen. Call once per frame, before the world's frame. Escape or closing the
-    /// window requests the end.
+    /// Input and Screen. Call once per frame, before the world's frame. Closing the window requests
+    /// the end; Escape and the phone's back button are the game's back key ("escape").
     void pollEvents();
+    /// Queues typing and key presses as the window's own events, read by the next pollEvents
+    /// (scripted runs type through the same path as a keyboard).
+    void inject(const std::string& typed, const std::vector<std::string>& keys);
     bool quitRequested() const { return _quit; }
     /// Shows the frame drawn into the back buffer.
     void swap();

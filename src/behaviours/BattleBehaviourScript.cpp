@@ -1,0 +1,7 @@
+#include "behaviours/BattleBehaviourScript.h"
+
+namespace iw {
+
+void BattleBehaviourScript::outOfRangeAction() { changeState("distancePursuit"); }
+
+} // namespace iw

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace iw {
+/// Registers the front end's components with the content loader.
+void registerMenusTypes();
+} // namespace iw
