@@ -5,6 +5,10 @@ if(NOT IRONWAKE_WEB_PREFIX)
   message(FATAL_ERROR "the web build needs -DIRONWAKE_WEB_PREFIX=<prefix> (scripts/web.sh sets it)")
 endif()
 set(P ${IRONWAKE_WEB_PREFIX})
+# libc++ 13 has coroutines only as <experimental/coroutine>, which clang 14 flags as deprecated.
+# Exceptions: wasm's own (no threads are used, so nothing is lost).
+add_compile_options(-Wno-deprecated-experimental-coroutine -fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 function(iw_web_target name)
   cmake_parse_arguments(T "" "" "INCLUDES;LIBS;OPTIONS;LINK" ${ARGN})
@@ -29,7 +33,7 @@ iw_web_target(glm::glm INCLUDES ${P}/include)
 iw_web_target(nlohmann_json::nlohmann_json INCLUDES ${P}/include)
 iw_web_target(SQLite::SQLite3 INCLUDES ${P}/include LIBS ${P}/lib/libsqlite3.a)
 iw_web_target(PkgConfig::BULLET INCLUDES ${P}/include/bullet
-  LIBS "${P}/lib/libBulletDynamics.a;${P}/lib/libBulletCollision.a;${P}/lib/LinearMath.a")
+  LIBS "${P}/lib/libBulletDynamics.a;${P}/lib/libBulletCollision.a;${P}/lib/libLinearMath.a")
 iw_web_target(SDL2::SDL2 INCLUDES ${P}/include/SDL2 LIBS ${P}/lib/libSDL2.a LINK "-sMIN_WEBGL_VERSION=2;-sMAX_WEBGL_VERSION=2")
 iw_web_target(SDL2_mixer::SDL2_mixer INCLUDES ${P}/include/SDL2 LIBS "${P}/lib/libSDL2_mixer.a;${P}/lib/libSDL2.a")
 # The renderer loads GL through epoxy on the desktop; in the page WebGL 2 is ES 3.0 itself.

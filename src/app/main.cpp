@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/AppOptions.h"
@@ -14,6 +15,9 @@
 #include "backends/bullet/BulletPhysics.h"
 #include "backends/gl/GlRenderer.h"
 #include "backends/sdl/SdlPlatform.h"
+#ifdef __EMSCRIPTEN__
+#include "backends/web/WebPage.h"
+#endif
 #include "app/JsonWriter.h"
 #include "engine/Content.h"
 #include "engine/World.h"
@@ -101,10 +105,29 @@ bool shouldStop(const iw::AppOptions& o, const RunStats& stats, const iw::World&
     return o.headless && wiring.runFinished();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+/// Everything one run of the game holds. It lives on the heap: in a page the browser runs the frames
+/// after main() has given its stack back.
+struct GameRun {
     iw::AppOptions o;
+    std::unique_ptr<iw::PrefsStore> store;
+    std::unique_ptr<iw::SdlPlatform> window;
+    std::unique_ptr<iw::GlRenderer> renderer;
+    std::unique_ptr<iw::World> world;
+    std::unique_ptr<iw::GameWiring> wiring;
+    RunStats stats;
+    double renderMs = 0;
+    std::vector<std::string> pendingScreenshots;
+    Clock::time_point last;
+
+    /// Everything up to the first frame; an exit code when the run ends before it, else nothing.
+    std::optional<int> setUp(int argc, char** argv);
+    /// One frame of the run; false once the run is over.
+    bool frame();
+    /// The end of the run: the report, the profile saved, everything torn down; the exit code.
+    int finish();
+};
+
+std::optional<int> GameRun::setUp(int argc, char** argv) {
     std::string error;
     if (!iw::parseAppOptions(argc, argv, o, error)) {
         std::cerr << "ironwake: " << error << "\n" << iw::appUsage();
@@ -119,7 +142,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
-    std::unique_ptr<iw::PrefsStore> store = iw::openPrefsStore(o.dataDir);
+    store = iw::openPrefsStore(o.dataDir);
     iw::PrefsStore::install(store.get());
 
     if (o.dumpPrefs) {
@@ -131,8 +154,6 @@ int main(int argc, char** argv) {
     iw::Random::initState(o.seed.value_or(static_cast<unsigned>(Clock::now().time_since_epoch().count())));
     findContent(argv[0]);
 
-    std::unique_ptr<iw::SdlPlatform> window;
-    std::unique_ptr<iw::GlRenderer> renderer;
     if (!o.headless) {
         window = std::make_unique<iw::SdlPlatform>();
         renderer = std::make_unique<iw::GlRenderer>();
@@ -144,32 +165,32 @@ int main(int argc, char** argv) {
         }
     }
 
-    iw::World world;
-    world.makeCurrent();
-    world.setPhysics(iw::makeBulletPhysics());
+    world = std::make_unique<iw::World>();
+    world->makeCurrent();
+    world->setPhysics(iw::makeBulletPhysics());
     std::vector<std::pair<int, int>> ignoredPairs;
     iw::content::loadProject(iw::Resources::contentRoot() + "/project.json", ignoredPairs);
     for (auto [a, b] : ignoredPairs) iw::Physics::ignoreLayerCollision(a, b, true);
 
-    iw::GameWiring wiring;
+    wiring = std::make_unique<iw::GameWiring>();
     iw::GameWiring::registerAllTypes();
-    wiring.installServices(o);
-    if (!wiring.prepareInput(o, error) || !wiring.startRun(o, error)) {
+    wiring->installServices(o);
+    if (!wiring->prepareInput(o, error) || !wiring->startRun(o, error)) {
         std::cerr << "ironwake: " << error << "\n";
-        world.clear();
+        world->clear();
         iw::PrefsStore::install(nullptr);
         return 2;
     }
 
-    RunStats stats;
-    double renderMs = 0;
-    std::vector<std::string> pendingScreenshots;
-    world.setInputPass([&] {
+    world->setInputPass([this] {
         if (window) window->pollEvents();
-        wiring.serviceNetwork();
-        if (!wiring.automatedInput()) return;
-        wiring.feedInput();
-        iw::GameWiring::ScriptRequests requests = wiring.takeScriptRequests();
+#ifdef __EMSCRIPTEN__
+        iw::WebPage::fitCanvas();
+#endif
+        wiring->serviceNetwork();
+        if (!wiring->automatedInput()) return;
+        wiring->feedInput();
+        iw::GameWiring::ScriptRequests requests = wiring->takeScriptRequests();
         // In a window the script types and presses keys through the window's own events, as a
         // keyboard would (they arrive with the next frame's events).
         if (window)
@@ -179,61 +200,87 @@ int main(int argc, char** argv) {
         for (std::string& file : requests.screenshots) pendingScreenshots.push_back(std::move(file));
     });
     if (renderer)
-        world.setRenderPass([&] {
+        world->setRenderPass([this] {
             auto t = Clock::now();
-            renderer->render(world);
+            renderer->render(*world);
             // A software renderer draws at the swap; wait for it so the report's figures are real.
             if (!o.report.empty()) renderer->finish();
             renderMs += msSince(t);
         });
+    last = Clock::now();
+    return std::nullopt;
+}
 
-    auto last = Clock::now();
-    while (!shouldStop(o, stats, world, wiring)) {
-        if ((window && window->quitRequested()) || iw::Application::isQuitRequested()) break;
-        if (!wiring.failure().empty()) break;
-        double frameSeconds = kHeadlessFrame;
-        if (window) {
-            // Real time in a window, paced to the game's target frame rate.
-            int fps = iw::Time::targetFrameRate();
-            if (fps > 0) {
-                auto period = std::chrono::duration<double>(1.0 / fps);
-                auto due = last + std::chrono::duration_cast<Clock::duration>(period);
-                if (Clock::now() < due) std::this_thread::sleep_until(due);
-            }
-            auto now = Clock::now();
-            frameSeconds = (o.script.empty() && !o.autopilot) ? std::chrono::duration<double>(now - last).count()
-                                                              : kHeadlessFrame;
-            last = now;
+bool GameRun::frame() {
+    if (shouldStop(o, stats, *world, *wiring)) return false;
+    if ((window && window->quitRequested()) || iw::Application::isQuitRequested()) return false;
+    if (!wiring->failure().empty()) return false;
+    double frameSeconds = kHeadlessFrame;
+    if (window) {
+        // Real time in a window, paced to the game's target frame rate.
+        int fps = iw::Time::targetFrameRate();
+#ifdef __EMSCRIPTEN__
+        // In a page the browser calls at its animation frames; those that come early are skipped.
+        if (!iw::WebPage::frameDue(fps)) return true;
+#else
+        if (fps > 0) {
+            auto period = std::chrono::duration<double>(1.0 / fps);
+            auto due = last + std::chrono::duration_cast<Clock::duration>(period);
+            if (Clock::now() < due) std::this_thread::sleep_until(due);
         }
-        renderMs = 0;
-        auto t0 = Clock::now();
-        world.step(frameSeconds);
-        if (renderer) {
-            auto t = Clock::now();
-            renderer->drawGui();
-            renderMs += msSince(t);
-        }
-        stats.simulation.add(msSince(t0) - renderMs);
-        ++stats.frames;
-        wiring.sample();
-        if (renderer) {
-            stats.rendering.add(renderMs);
-            stats.drawCalls += iw::RenderStats::lastFrame().drawCalls;
-            stats.triangles += iw::RenderStats::lastFrame().triangles;
-            if (!o.screenshot.empty() && shouldStop(o, stats, world, wiring)) renderer->saveScreenshot(o.screenshot);
-            for (const std::string& file : pendingScreenshots) renderer->saveScreenshot(file);
-            pendingScreenshots.clear();
-            window->swap();
-        }
+#endif
+        auto now = Clock::now();
+        frameSeconds = (o.script.empty() && !o.autopilot) ? std::chrono::duration<double>(now - last).count()
+                                                          : kHeadlessFrame;
+        last = now;
     }
+    renderMs = 0;
+    auto t0 = Clock::now();
+    world->step(frameSeconds);
+    if (renderer) {
+        auto t = Clock::now();
+        renderer->drawGui();
+        renderMs += msSince(t);
+    }
+    stats.simulation.add(msSince(t0) - renderMs);
+    ++stats.frames;
+    wiring->sample();
+    if (renderer) {
+        stats.rendering.add(renderMs);
+        stats.drawCalls += iw::RenderStats::lastFrame().drawCalls;
+        stats.triangles += iw::RenderStats::lastFrame().triangles;
+        if (!o.screenshot.empty() && shouldStop(o, stats, *world, *wiring)) renderer->saveScreenshot(o.screenshot);
+        for (const std::string& file : pendingScreenshots) renderer->saveScreenshot(file);
+        pendingScreenshots.clear();
+        window->swap();
+    }
+    return true;
+}
+
+int GameRun::finish() {
     if (!o.screenshot.empty() && !renderer) iw::Debug::log("--screenshot needs a window; none was taken");
-    if (!o.report.empty()) writeReport(o, stats, wiring);
+    if (!o.report.empty()) writeReport(o, stats, *wiring);
     iw::PlayerPrefs::save();
-    world.clear();
+    world->clear();
     iw::PrefsStore::install(nullptr);
-    if (!wiring.failure().empty()) {
-        std::cerr << "ironwake: " << wiring.failure() << "\n";
+    if (!wiring->failure().empty()) {
+        std::cerr << "ironwake: " << wiring->failure() << "\n";
         return kNoServerExitCode;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    auto run = std::make_unique<GameRun>();
+    if (std::optional<int> code = run->setUp(argc, argv)) return *code;
+#ifdef __EMSCRIPTEN__
+    // The browser runs the frames from here on; the run stays for as long as the page is open.
+    GameRun* page = run.release();
+    iw::WebPage::runFrames([page] { return page->frame(); }, [page] { return page->finish(); });
+#endif
+    while (run->frame()) {
+    }
+    return run->finish();
 }

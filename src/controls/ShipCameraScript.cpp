@@ -10,6 +10,7 @@
 #include "platform/fields.h"
 #include "platform/render.h"
 #include "platform/time.h"
+#include "vehicles/WaterVehicleScript.h"
 
 namespace iw {
 
@@ -127,12 +128,22 @@ Vector3 ShipCameraScript::forward() const {
 
 void ShipCameraScript::lateUpdate() {
     const float dt = Time::deltaTime();
+    leaveLostVehicle();
     Registry::cameraRotation = transform()->rotation();
     if (isZooming && thisCamera)
         isZooming = CameraZoom::animateFieldOfView(*thisCamera, currentZoom, zoomSpeed, dt);
     // In the zoom view the look input turns the main gun, not the camera.
     if (parentTransfrom && (isUnderwater || !isZoomed)) look(dt);
     glideOntoMount(dt);
+}
+
+void ShipCameraScript::leaveLostVehicle() {
+    const WaterVehicleScript* vehicle = GameManager::instance().currentVehicleScript.get();
+    if (!vehicle || vehicle->health > 0.0f || !transform()->isChildOf(vehicle->transform())) return;
+    // The camera stays where the vehicle was lost instead of sinking with it, so that the end
+    // pages have the scene behind them.
+    transform()->setParent(nullptr, true);
+    parentTransfrom = nullptr;
 }
 
 void ShipCameraScript::look(float dt) {

@@ -104,6 +104,8 @@ public:
     static constexpr float underwaterDownLimitCosine = 0.01f;
 
 private:
+    /// Detaches the camera from the player's vehicle once that vehicle is lost.
+    void leaveLostVehicle();
     void look(float dt);
     bool pitchBlocked(float pitchDegrees, float lookY) const;
     void glideOntoMount(float dt);

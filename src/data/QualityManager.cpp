@@ -53,11 +53,24 @@ Anisotropic anisotropicFilteringFor(Mode mode) {
     }
 }
 
+// Pixels per side drawn in each mode: LOW and NORMAL trade sharpness for frame rate.
+float renderScaleFor(Mode mode) {
+    switch (mode) {
+    case Mode::LOW:
+        return 0.5f;
+    case Mode::NORMAL:
+        return 0.75f;
+    default:
+        return 1.0f;
+    }
+}
+
 void applyToRenderer(Mode mode) {
     QualitySettings& settings = QualitySettings::current();
     settings.antiAliasing = 0;
     settings.shadows = QualitySettings::Shadows::Disable;
     settings.anisotropicFiltering = anisotropicFilteringFor(mode);
+    settings.renderScale = renderScaleFor(mode);
 }
 
 } // namespace

@@ -947,8 +947,14 @@ std::shared_ptr<const SceneData> readScene(const std::string& name, const std::s
 }
 } // namespace
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kThreads = false; // a page has no threads: the scene is read in place
+#else
+constexpr bool kThreads = true;
+#endif
+
 SceneLoad::SceneLoad(std::string name, std::string file, bool background) : _name(std::move(name)) {
-    if (background) {
+    if (background && kThreads) {
         _data = std::async(std::launch::async, readScene, _name, file).share();
     } else {
         std::promise<std::shared_ptr<const SceneData>> ready;

@@ -4,6 +4,9 @@
 #include "data/GameSettings.h"
 #include "data/PlayerModel.h"
 #include "data/Vehicles.h"
+#include "hud/GameMenuController.h"
+#include "hud/HudSounds.h"
+#include "hud/PlayerUIMessageScript.h"
 #include "platform/prefs.h"
 #include "platform/render.h"
 #include "platform/resources.h"
@@ -70,6 +73,19 @@ const char* GameManager::deathReasonName(DeathReason reason) {
         return "WATER";
     default:
         return "DESTROY";
+    }
+}
+
+const char* GameManager::gameTypeName(GameType type) {
+    switch (type) {
+    case GameType::FREE:
+        return "FREE";
+    case GameType::BATTLE:
+        return "BATTLE";
+    case GameType::ONLINE_BATTLE:
+        return "ONLINE_BATTLE";
+    default:
+        return "ONLINE_ARENA";
     }
 }
 
@@ -141,11 +157,15 @@ void GameManager::doWinAction() {
 
 void GameManager::endGame(const Ending& how) {
     ending = how;
-    // The death and win sounds, the message line and the end pages belong to the sound effects
-    // and the in-game menu controller. Once they exist, this is where the ending reaches them:
-    // play the sound of the outcome, show `message` in `messageColor` on the controller's
-    // playerUIMessage (when there is a message), and call the controller's
-    // invokeMethod(menuMethod, menuDelay). While a scene has none of them, nothing is shown.
+    HudSounds::play(how.outcome == Ending::Outcome::VICTORY ? HudSounds::winSound : HudSounds::deathSound);
+    GameMenuController* menu = GameMenuController::instance();
+    if (!menu) {
+        Debug::log("GameManager: the scene has no GameMenuController; the end page cannot open");
+        return;
+    }
+    if (!how.message.empty())
+        if (PlayerUIMessageScript* line = menu->playerUIMessage.get()) line->show(how.message, how.messageColor);
+    menu->invokeMethod(how.menuMethod, how.menuDelay);
 }
 
 } // namespace iw

@@ -94,6 +94,8 @@ public:
 
     /// "TIME", "DESTROY", "WATER".
     static const char* deathReasonName(DeathReason reason);
+    /// "FREE", "BATTLE", "ONLINE_BATTLE", "ONLINE_ARENA".
+    static const char* gameTypeName(GameType type);
 
     static constexpr const char* mainCameraName = "MainCamera";
     static constexpr int gameFrameRate = 40;

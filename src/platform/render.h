@@ -19,6 +19,9 @@ struct QualitySettings {
     Shadows shadows = Shadows::Disable;
     enum class AnisotropicFiltering { Disable, Enable, ForceEnable };
     AnisotropicFiltering anisotropicFiltering = AnisotropicFiltering::Disable;
+    /// The share of the display's pixels per side that the view is drawn at (1 = every pixel);
+    /// lower modes draw fewer pixels so that a phone keeps its frame rate.
+    float renderScale = 1.0f;
 
     /// The settings in use (process-wide).
     static QualitySettings& current();

@@ -6,6 +6,7 @@
 #include "data/PlayerModel.h"
 #include "data/Registry.h"
 #include "game/GameManager.h"
+#include "hud/CoinsUIScript.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -108,8 +109,7 @@ void ShipScript::creditKill() {
     Debug::log("Destroyed By: " + std::to_string(destroyedByViewId) +
                " Player: " + std::to_string(playerViewId));
     if (!player || destroyedByViewId != playerViewId) return;
-    // The coins display of the battle HUD credits seaVehicleParams.reward here once it exists;
-    // while there is none the coins are skipped and the other steps still happen.
+    if (CoinsUIScript* coins = CoinsUIScript::instance.get()) coins->setCoins(seaVehicleParams.reward);
     PlayerModel::instance().increaseShips(1);
     GameManager::instance().destroyedEnemyCount += 1;
     NativeController::trackEvent("hit_destroy");

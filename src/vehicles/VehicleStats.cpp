@@ -16,6 +16,14 @@ std::optional<VehicleStats::Summary>& lastSummary() {
     return summary;
 }
 
+/// The signed difference b − a of two headings, in (−180, 180].
+float headingDelta(float a, float b) {
+    float d = std::fmod(b - a, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d <= -180.0f) d += 360.0f;
+    return d;
+}
+
 /// An Euler angle in [0, 360) as a deviation from level in [0, 180].
 float fromLevel(float degrees) { return std::fabs(degrees > 180.0f ? degrees - 360.0f : degrees); }
 
@@ -40,12 +48,19 @@ void VehicleStats::update() {
     const float speed = std::fabs(vehicle->speed());
     const float height = vehicle->centerOfMassHeight();
     const Vector3 euler = transform()->eulerAngles();
+    const Vector3 position = transform()->position();
     Summary& s = _summary;
     if (s.samples == 0) {
         s.name = withoutCloneSuffix(gameObject()->name());
         s.healthStart = s.healthMin = health;
         s.heightMin = s.heightMax = height;
+        _lastPosition = position;
+        _lastHeading = euler.y;
     }
+    s.distance += glm::length(Vector2(position.x - _lastPosition.x, position.z - _lastPosition.z));
+    s.headingChangeDegrees += headingDelta(_lastHeading, euler.y);
+    _lastPosition = position;
+    _lastHeading = euler.y;
     ++s.samples;
     s.healthMin = std::min(s.healthMin, health);
     s.healthFinal = health;
@@ -70,7 +85,8 @@ std::string VehicleStats::Summary::toJson() const {
            ", \"max\": " + number(speedMax) + "}, \"height\": {\"min\": " + number(heightMin) +
            ", \"mean\": " + number(heightMean) + ", \"max\": " + number(heightMax) +
            "}, \"maxHeelDegrees\": " + number(maxHeelDegrees) +
-           ", \"maxTrimDegrees\": " + number(maxTrimDegrees) + "}";
+           ", \"maxTrimDegrees\": " + number(maxTrimDegrees) + ", \"distance\": " + number(distance) +
+           ", \"headingChangeDegrees\": " + number(headingChangeDegrees) + "}";
 }
 
 } // namespace iw

@@ -27,6 +27,10 @@ public:
         /// Largest heel (roll) and trim (pitch) seen, in degrees from level.
         float maxHeelDegrees = 0.0f;
         float maxTrimDegrees = 0.0f;
+        /// Ground covered (horizontal metres) and the net change of heading (degrees, starboard
+        /// positive) since the first sample.
+        float distance = 0.0f;
+        float headingChangeDegrees = 0.0f;
         /// One JSON object with these values (for --report).
         std::string toJson() const;
     };
@@ -41,6 +45,8 @@ public:
 private:
     Summary _summary;
     double _speedSum = 0.0;
+    Vector3 _lastPosition{0, 0, 0};
+    float _lastHeading = 0.0f;
     double _heightSum = 0.0;
 };
 

@@ -8,6 +8,7 @@
 #include "data/Registry.h"
 #include "data/Vehicle.h"
 #include "game/GameManager.h"
+#include "hud/PlayerDamageFlashScript.h"
 #include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/time.h"
@@ -272,6 +273,8 @@ void WaterVehicleScript::explosionDamage(float damage, const Vector3& explosionP
     if (health <= 0.0f) return;
     if (behaviourType == BehaviourType::Human) damage *= GameSettings::playerOwnDamageMultiplier;
     if (behaviourType != BehaviourType::Online) health -= damage;
+    if (behaviourType == BehaviourType::Human)
+        if (PlayerDamageFlashScript* flash = PlayerDamageFlashScript::instance.get()) flash->doDamageFlash(damage);
     if (effects.slider) effects.slider->setValue(health / fullHealth);
     if (Rigidbody* body = rigidbody()) {
         const float push = body->mass() * Random::range(minExplosionPush, maxExplosionPush) * forceMultiplier;

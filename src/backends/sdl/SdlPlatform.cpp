@@ -35,7 +35,9 @@ struct ContextRequest {
     int major, minor;
 };
 constexpr ContextRequest kRequests[] = {
+#ifndef __EMSCRIPTEN__ // a page has WebGL 2, which is ES 3.0
     {"OpenGL 3.3 core", SDL_GL_CONTEXT_PROFILE_CORE, 3, 3},
+#endif
     {"OpenGL ES 3.0", SDL_GL_CONTEXT_PROFILE_ES, 3, 0},
 };
 
