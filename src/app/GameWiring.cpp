@@ -3,9 +3,13 @@
 #include <atomic>
 #include <thread>
 
+#ifndef __EMSCRIPTEN__
+// The page has neither threads nor UDP: no networking service there (yet).
+#define IRONWAKE_HAS_NETWORK 1
 #include "ServerHost.h"
 #include "ServerOptions.h"
 #include "backends/enet/EnetNetworkService.h"
+#endif
 #include "backends/headless/LocalAnalytics.h"
 #include "battle/register_battle_types.h"
 #include "behaviours/register_behaviours_types.h"
@@ -30,12 +34,7 @@ namespace iw {
 
 namespace {
 
-#ifdef __EMSCRIPTEN__
-constexpr bool kLocalServerPossible = false; // a page has neither threads nor UDP
-#else
-constexpr bool kLocalServerPossible = true;
-#endif
-
+#ifdef IRONWAKE_HAS_NETWORK
 /// The room server that --server did not name: in this process, on a loopback port of its own.
 class LocalServer {
 public:
@@ -76,6 +75,13 @@ public:
     NetDisconnectCause lastCause = NetDisconnectCause::None;
     std::string failure;
 };
+#else
+class LocalServer {};
+struct ConnectionWatch : NetworkListener {
+    NetDisconnectCause lastCause = NetDisconnectCause::None;
+    std::string failure;
+};
+#endif
 
 } // namespace
 
@@ -114,13 +120,14 @@ void GameWiring::installServices(const AppOptions& options) {
     _impl->analytics = makeLocalAnalytics(options.dataDir);
     AnalyticsService::install(_impl->analytics.get());
 
+#ifdef IRONWAKE_HAS_NETWORK
     NetworkSettings settings;
     std::string host, error;
     std::uint16_t port = 0;
     if (server::parseHostPort(options.server, host, port)) {
         settings.host = host;
         settings.port = port;
-    } else if (options.game == "arena" && kLocalServerPossible) {
+    } else if (options.game == "arena") {
         // Only an online game needs the local server; other runs start none.
         _impl->localServer = std::make_unique<LocalServer>();
         if (_impl->localServer->start(error)) settings.port = _impl->localServer->port();
@@ -130,6 +137,7 @@ void GameWiring::installServices(const AppOptions& options) {
     _impl->network->setSettings(settings);
     _impl->network->addListener(&_impl->watch);
     NetworkService::install(_impl->network.get());
+#endif
 }
 
 void GameWiring::serviceNetwork() {
@@ -184,6 +192,7 @@ void GameWiring::addGameReport(const AppOptions& options, JsonWriter& r) {
     for (auto& [name, n] : Analytics::eventCounts()) events.field(name, n);
     r.object("events", events);
     if (const VehicleStats::Summary* s = VehicleStats::last()) r.raw("vehicle", s->toJson());
+#ifdef IRONWAKE_HAS_NETWORK
     if (_impl->network && GameManager::isOnline()) {
         JsonWriter net;
         const NetworkSettings& s = _impl->network->settings();
@@ -192,6 +201,7 @@ void GameWiring::addGameReport(const AppOptions& options, JsonWriter& r) {
         net.field("disconnectCause", std::string(netDisconnectCauseName(_impl->watch.lastCause)));
         r.object("network", net);
     }
+#endif
     (void)options;
 }
 
