@@ -21,6 +21,8 @@
 #include "game/GameManager.h"
 #include "game/register_game_types.h"
 #include "menus/register_menus_types.h"
+#include "hud/GameMenuController.h"
+#include "hud/WinMenuScript.h"
 #include "hud/register_hud_types.h"
 #include "platform/analytics.h"
 #include "platform/log.h"
@@ -202,9 +204,28 @@ void GameWiring::addGameReport(const AppOptions& options, JsonWriter& r) {
         r.object("network", net);
     }
 #endif
+    // The battle's award as set up, and what the victory page paid into the profile.
+    JsonWriter award;
+    award.field("coins", gm.battleCoinAward);
+    award.field("rank", gm.battleRankAward);
+    award.field("paid", WinMenuScript::lastPaid().paid);
+    award.field("paidCoins", WinMenuScript::lastPaid().coins);
+    award.field("paidRank", WinMenuScript::lastPaid().rank);
+    r.object("award", award);
+    r.field("profileRank", PlayerModel::instance().rank());
+    GameMenuController* menu = GameMenuController::instance();
+    r.field("page", menu ? menu->currentPage() : std::string());
     (void)options;
 }
 
-bool GameWiring::runFinished() const { return _impl->launchedGame && GameManager::instance().isGameFinished; }
+bool GameWiring::runFinished() const {
+    if (!_impl->launchedGame || !GameManager::instance().isGameFinished) return false;
+    // The game ends with its page: a run stops once the page has opened (and the victory page has
+    // paid the award), or at once in a scene without pages.
+    GameMenuController* menu = GameMenuController::instance();
+    if (!menu) return true;
+    const std::string page = menu->currentPage();
+    return page == "winMenu" || page == "deathMenu" || page == "gameFinishedMenu";
+}
 
 } // namespace iw

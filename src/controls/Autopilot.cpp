@@ -7,7 +7,10 @@
 #include "controls/TouchpadScript.h"
 #include "controls/VirtualTouches.h"
 #include "controls/YokeJoystickScript.h"
+#include "platform/input.h"
 #include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/ui.h"
 
 namespace iw {
 
@@ -62,6 +65,31 @@ constexpr float kLookDurationMin = 1.0f;
 constexpr float kLookDurationMax = 2.0f;
 
 constexpr const char* kPlayerTag = "Player";
+constexpr const char* kEnemyTag = "Enemy";
+
+/// Fighting: enemies within this reach are fought; the bot circles them at the orbit distance.
+constexpr float kFightReach = 1100.0f;
+constexpr float kOrbitDistance = 280.0f;
+/// Aiming: the yaw rate asked of the view per degree of error, its limit, and the camera's turn
+/// per unit of look input and second (the game camera's rotation speed).
+constexpr float kAimGain = 3.0f;
+constexpr float kMaxAimRate = 60.0f;
+constexpr float kCameraDegreesPerInput = 5.0f;
+/// A look-pad drag across the whole screen width in one frame gives this much look input.
+constexpr float kInputPerScreenWidth = 1000.0f;
+/// The aim finger is lifted and put down again before it leaves the pad.
+constexpr float kAimReach = 1.2f;
+/// Fire when the view is this close to the target, and within each weapon's reach.
+constexpr float kFireAngle = 6.0f;
+struct FireRule {
+    const char* button;
+    float reach;
+    float interval;
+};
+constexpr FireRule kFireRules[] = {{"Shoot_Gun", 900.0f, 0.6f},
+                                   {"Release_Rocket", 900.0f, 4.0f},
+                                   {"Release_SelfGuidedTorpedo", 700.0f, 3.0f},
+                                   {"Release_Torpedo", 600.0f, 2.5f}};
 
 Vector3 flat(const Vector3& v) { return Vectors::normalized(Vector3(v.x, 0, v.z)); }
 
@@ -83,10 +111,22 @@ Transform* Autopilot::findVehicle() {
 }
 
 void Autopilot::letGo(VirtualTouches& touches) {
-    for (int* finger : {&_throttleFinger, &_yokeFinger, &_lookFinger}) {
+    for (int* finger : {&_throttleFinger, &_yokeFinger, &_lookFinger, &_aimFinger}) {
         touches.release(*finger);
         *finger = -1;
     }
+    liftTaps(touches);
+}
+
+int Autopilot::taps(const std::string& button) const {
+    auto it = _taps.find(button);
+    return it == _taps.end() ? 0 : it->second;
+}
+
+void Autopilot::liftTaps(VirtualTouches& touches) {
+    for (int finger : _tapFingers)
+        touches.release(finger);
+    _tapFingers.clear();
 }
 
 void Autopilot::keepFinger(int& finger, const char* control, const Vector2& offset, VirtualTouches& touches) {
@@ -106,6 +146,9 @@ void Autopilot::update(float deltaTime, VirtualTouches& touches) {
         return;
     }
     if (deltaTime <= 0) return; // paused: the fingers rest where they are
+    // A tap is down for one frame.
+    liftTaps(touches);
+    _tappedThisFrame = false;
     Rigidbody* body = vehicle->gameObject()->getComponent<Rigidbody>();
     Vector3 velocity = body ? body->velocity() : Vector3(0);
     float speed = glm::length(Vector3(velocity.x, 0, velocity.z));
@@ -115,13 +158,109 @@ void Autopilot::update(float deltaTime, VirtualTouches& touches) {
     keepFinger(_throttleFinger, ThrottleStickScript::recordName,
                Vector2(0, reverse ? -kThrottleReach : kThrottleReach), touches);
     keepFinger(_yokeFinger, YokeJoystickScript::recordName, Vector2(steering * kYokeReach, 0), touches);
-    lookAround(deltaTime, touches);
+    Transform* target = _target.get();
+    if (!target) {
+        touches.release(_aimFinger);
+        _aimFinger = -1;
+        lookAround(deltaTime, touches);
+        return;
+    }
+    touches.release(_lookFinger);
+    _lookFinger = -1;
+    const float aimError = aim(*target, deltaTime, touches);
+    fire(vehicle->position(), *target, aimError, deltaTime, touches);
+}
+
+Transform* Autopilot::findTarget(const Vector3& position) {
+    auto alive = [](Transform* t) {
+        return t && t->gameObject()->activeInHierarchy() && t->gameObject()->compareTag(kEnemyTag);
+    };
+    if (Transform* kept = _target.get();
+        alive(kept) && Vectors::distance(kept->position(), position) < kFightReach)
+        return kept;
+    _target = nullptr;
+    float best = kFightReach;
+    for (GameObject* enemy : GameObject::findGameObjectsWithTag(kEnemyTag)) {
+        const float d = Vectors::distance(enemy->transform()->position(), position);
+        if (d < best) {
+            best = d;
+            _target = enemy->transform();
+        }
+    }
+    return _target.get();
+}
+
+void Autopilot::fightGoal(const Vector3& position, const Transform& target) {
+    // Head for the point on the orbit a quarter turn ahead of where the bot is.
+    Vector3 away = flat(position - target.position());
+    if (glm::dot(away, away) < 1e-6f) away = Vec3::forward;
+    const Vector3 side = Rotations::angleAxis(90.0f * _orbitSide, Vec3::up) * away;
+    _goal = target.position() + (away + side) * (kOrbitDistance * 0.7071f);
+    _goal.y = 0;
+    _goalAge = 0;
+}
+
+float Autopilot::aim(const Transform& target, float deltaTime, VirtualTouches& touches) {
+    Camera* camera = Camera::main();
+    if (!camera) return 180.0f;
+    const Transform* eye = camera->transform();
+    const float error =
+        Vectors::signedAngle(flat(eye->forward()), flat(target.position() - eye->position()), Vec3::up);
+    // The yaw rate wanted, as look input, as a drag per frame across the pad.
+    const float rate = Mathf::clamp(error * kAimGain, -kMaxAimRate, kMaxAimRate);
+    const float input = rate / kCameraDegreesPerInput;
+    const float aspect =
+        static_cast<float>(Screen::width()) / static_cast<float>(std::max(1, Screen::height()));
+    const float step = input * aspect / kInputPerScreenWidth;
+    const bool reachesEdge = std::abs(_aimX + step) > kAimReach;
+    if (!touches.isDown(_aimFinger) || reachesEdge) {
+        touches.release(_aimFinger);
+        _aimFinger = -1;
+        // A new finger goes down where it has room to slide the way the view must turn; never in
+        // the frame of a tap, so that the tap is the press the HUD sees.
+        if (!_tappedThisFrame) {
+            _aimX = step > 0 ? -kAimReach * 0.5f : kAimReach * 0.5f;
+            _aimFinger = touches.press(TouchpadScript::recordName, Vector2(_aimX, 0));
+        }
+        return error;
+    }
+    _aimX += step;
+    touches.moveTo(_aimFinger, Vector2(_aimX, 0));
+    (void)deltaTime;
+    return error;
+}
+
+void Autopilot::fire(const Vector3& position, const Transform& target, float aimError, float deltaTime,
+                     VirtualTouches& touches) {
+    for (auto& [button, since] : _sinceTap)
+        since += deltaTime;
+    if (std::abs(aimError) > kFireAngle || _tappedThisFrame || !touches.isDown(_aimFinger)) return;
+    const float distance = Vectors::distance(position, target.position());
+    for (const FireRule& rule : kFireRules) {
+        auto [it, fresh] = _sinceTap.try_emplace(rule.button, rule.interval);
+        if (distance > rule.reach || it->second < rule.interval) continue;
+        GameObject* button = GameObject::find(rule.button);
+        if (!button) continue; // not fitted, not bought, or not offered in this view
+        // A counter that shows 0 has nothing to fire.
+        if (Transform* count = button->transform()->find("Count"))
+            if (Text* text = count->gameObject()->getComponent<Text>(); text && text->text == "0") continue;
+        const int finger = touches.press(rule.button, Vector2(0, 0));
+        if (finger < 0) continue;
+        _tapFingers.push_back(finger);
+        it->second = 0;
+        ++_taps[rule.button];
+        _tappedThisFrame = true;
+        return; // one press a frame: the HUD acts on one button at a time
+    }
 }
 
 float Autopilot::chooseSteering(const Transform& vehicle, float speed, float deltaTime, bool& reverse) {
     Vector3 position = vehicle.position();
     Vector3 forward = flat(vehicle.forward());
-    updateGoal(position, forward, deltaTime);
+    if (Transform* target = findTarget(position))
+        fightGoal(position, *target);
+    else
+        updateGoal(position, forward, deltaTime);
 
     float range = Mathf::clamp(speed * kProbeSeconds, kMinProbeRange, kMaxProbeRange);
     Probe p = probe(position, forward, range);

@@ -2,9 +2,15 @@
 // A bot that plays the local player's vehicle the way a person would: through fingers on the
 // on-screen controls. It holds the throttle forward, steers the yoke towards a wandering goal
 // while it keeps clear of land (rays against "Terrain" and the barriers ahead), backs off when it
-// has run aground, and now and then looks around with the look pad. It reads the scene (the
-// vehicle's pose and speed, ray queries) and never calls game code.
+// has run aground, and now and then looks around with the look pad. When an enemy is in reach it
+// fights: it closes in and circles the enemy, turns the view onto it with the look pad and taps
+// the HUD's fire buttons that are shown and have ammunition. It reads the scene (the vehicle's and
+// the enemies' poses, the camera, the HUD's buttons and counters, ray queries) and never calls
+// game code.
+#include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/math.h"
@@ -24,6 +30,14 @@ public:
 
     /// The point the bot is heading for (for tests and reports).
     const Vector3& goal() const { return _goal; }
+    /// The enemy the bot fights; null when none is in reach.
+    Transform* target() const { return _target.get(); }
+    /// Fire-button taps made so far, by button name.
+    int taps(const std::string& button) const;
+
+    /// The HUD's fire buttons, in the order the bot tries them.
+    static constexpr const char* fireButtons[] = {"Shoot_Gun", "Release_Rocket", "Release_SelfGuidedTorpedo",
+                                                  "Release_Torpedo"};
 
 private:
     struct Probe {
@@ -41,6 +55,15 @@ private:
     /// The wanted yoke deflection, −1 (port) … 1 (starboard), and whether to back off.
     float chooseSteering(const Transform& vehicle, float speed, float deltaTime, bool& reverse);
     void lookAround(float deltaTime, VirtualTouches& touches);
+    /// The nearest living enemy within reach (kept while it stays in reach and alive).
+    Transform* findTarget(const Vector3& position);
+    /// The circle around the target the bot sails on.
+    void fightGoal(const Vector3& position, const Transform& target);
+    /// Turns the view towards the target with the look pad; returns the remaining yaw error.
+    float aim(const Transform& target, float deltaTime, VirtualTouches& touches);
+    void fire(const Vector3& position, const Transform& target, float aimError, float deltaTime,
+              VirtualTouches& touches);
+    void liftTaps(VirtualTouches& touches);
     float uniform(float lo, float hi);
 
     std::minstd_rand _random;
@@ -63,6 +86,15 @@ private:
     float _lookDuration = 0;
     Vector2 _lookFrom{0, 0};
     Vector2 _lookTo{0, 0};
+    // Fighting.
+    Ref<Transform> _target;
+    int _aimFinger = -1;
+    float _aimX = 0;
+    std::vector<int> _tapFingers;
+    std::map<std::string, float> _sinceTap;
+    std::map<std::string, int> _taps;
+    bool _tappedThisFrame = false;
+    float _orbitSide = 1;
 };
 
 } // namespace iw
