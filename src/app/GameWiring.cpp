@@ -165,7 +165,7 @@ bool GameWiring::startRun(const AppOptions& options, std::string& error) {
     if (!GameLauncher::launch(g, error)) return false;
     _impl->launchedGame = !options.game.empty();
     // An online game meets its room server now, so that one that cannot be reached says so at once.
-    if (GameManager::isOnline() && _impl->network) _impl->network->connect();
+    if (options.game == "arena" && _impl->network) _impl->network->connect();
     // The scene is read in the background; headless frames are so quick that waiting here keeps
     // runs repeatable.
     if (options.headless) GameLauncher::waitUntilSceneRead();
@@ -199,7 +199,7 @@ void GameWiring::addGameReport(const AppOptions& options, JsonWriter& r) {
     r.object("events", events);
     if (const VehicleStats::Summary* s = VehicleStats::last()) r.raw("vehicle", s->toJson());
 #ifdef IRONWAKE_HAS_NETWORK
-    if (_impl->network && GameManager::isOnline()) {
+    if (_impl->network && options.game == "arena") {
         JsonWriter net;
         const NetworkSettings& s = _impl->network->settings();
         net.field("server", s.host + ":" + std::to_string(s.port));
