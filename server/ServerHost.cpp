@@ -26,6 +26,7 @@ bool enetReady() {
     return library.ok;
 }
 constexpr double kStatsInterval = 0.2;
+constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
 } // namespace
 
 struct ServerHost::Queue {
@@ -64,13 +65,19 @@ bool ServerHost::listen(std::string& error) {
     if (enet_address_set_host(&address, _options.host.c_str()) != 0)
         return error = "cannot resolve " + _options.host, false;
     address.port = _options.port;
-    ENetHost* host = enet_host_create(&address, _options.maxPeers, wire::kChannelCount, 0, 0);
+    // ENet walks every peer slot on each pass, so the host has as many as the rooms can seat.
+    const std::size_t peers =
+        std::min(_options.maxPeers, static_cast<std::size_t>(_rooms.config().maxRooms) * wire::Limits::maxPlayersPerRoom + 64);
+    ENetHost* host = enet_host_create(&address, peers, wire::kChannelCount, 0, 0);
     if (!host) return error = "cannot listen on " + _options.host + ":" + std::to_string(_options.port), false;
     _host.reset(host);
     // ENet 1.3.17 lacks the later fragment and size fixes: keep every buffer small.
     host->maximumPacketSize = wire::Limits::maxEnetPacketBytes;
     host->maximumWaitingData = wire::Limits::maxWaitingBytes;
     host->duplicatePeers = static_cast<std::size_t>(_rooms.config().maxPeersPerAddress) * 2 + 1;
+    // Room for the burst of a tick (the kernel caps it at its own maximum).
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     ENetAddress bound;
     if (enet_socket_get_address(host->socket, &bound) == 0) _port = bound.port;
     _nextTick = now() + _rooms.config().tickSeconds;
@@ -95,6 +102,7 @@ void ServerHost::send(PeerId id, wire::Channel channel, const void* data, std::s
     q->bytes += size;
     ++q->packets;
     if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) != 0) enet_packet_destroy(packet);
+    _unflushed = true;
 }
 
 void ServerHost::disconnect(PeerId id, wire::Cause cause) {
@@ -118,6 +126,10 @@ void ServerHost::handleEvents(int first, void* eventPtr) {
             ev->peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
             const auto ms = static_cast<enet_uint32>(_options.timeoutSeconds * 1000.0);
             enet_peer_timeout(ev->peer, ENET_PEER_TIMEOUT_LIMIT, ms, ms);
+            // ENet's throttle would drop stream packets whenever the round trip wobbles; the
+            // stream is one small packet per tick already, so it stays wide open both ways.
+            enet_peer_throttle_configure(ev->peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                         ENET_PEER_PACKET_THROTTLE_SCALE, 0);
             _peers[id] = ev->peer;
             _queues[id] = new Queue;
             if (_options.log) _options.log("peer " + std::to_string(id) + " connected");
@@ -173,7 +185,9 @@ void ServerHost::serviceOnce(unsigned waitMs) {
         if (_nextTick < t) _nextTick = t + step; // fell behind: no burst of catch-up ticks
         for (PeerId slow : std::exchange(_tooSlow, {})) _rooms.dropPeer(slow, wire::Cause::TooSlow);
     }
-    enet_host_flush(_host.get());
+    // ENet walks every peer slot on a flush: only when something waits to go out.
+    if (_unflushed) enet_host_flush(_host.get());
+    _unflushed = false;
     if (t >= _nextStats) writeStats(false);
 }
 

@@ -64,6 +64,7 @@ private:
     double _nextTick = 0;
     double _nextStats = 0;
     std::uint64_t _statsVersion = ~0ull;
+    bool _unflushed = false;
     double _epoch = 0;
 };
 

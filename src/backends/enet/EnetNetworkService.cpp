@@ -279,6 +279,8 @@ void EnetNetworkService::handle(const ENetEvent& ev) {
     switch (ev.type) {
     case ENET_EVENT_TYPE_CONNECT: {
         _state = State::Connected;
+        // No throttling of the stream (the server asks the same of its side).
+        enet_peer_throttle_configure(_peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
         wire::Writer w(Msg::Hello, 3);
         w.pk().pack_uint32(wire::kProtocolVersion);
         w.pk().pack(_gameVersion);
