@@ -1,2 +1,2 @@
 list(APPEND IW_ENGINE_TEST_SOURCES RenderStateTest.cpp MeshLibraryTest.cpp AudioClipFieldTest.cpp UiShownTest.cpp
-     AudioMixTest.cpp SoundLibraryTest.cpp)
+     AnimatorClipsTest.cpp AudioMixTest.cpp SoundLibraryTest.cpp)
