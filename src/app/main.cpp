@@ -66,8 +66,7 @@ struct RunStats {
 };
 
 /// False (with a line on stderr) when the report could not be written whole.
-bool writeReport(const iw::AppOptions& o, const RunStats& stats, iw::GameWiring& wiring,
-                 const iw::RecordingAudioOutput* recorder) {
+bool writeReport(const iw::AppOptions& o, const RunStats& stats, iw::GameWiring& wiring) {
     iw::JsonWriter r;
     r.field("game", std::string("none"));
     r.field("outcome", std::string("running"));
@@ -85,11 +84,9 @@ bool writeReport(const iw::AppOptions& o, const RunStats& stats, iw::GameWiring&
     for (double p : {50.0, 99.0})
         audio.field("p" + std::to_string(static_cast<int>(p)), stats.audio.percentile(p));
     r.object("audioMs", audio);
-    if (recorder) {
-        iw::JsonWriter sounds;
-        for (auto& [clip, n] : recorder->startCounts()) sounds.field(clip, n);
-        r.object("soundsStarted", sounds);
-    }
+    iw::JsonWriter sounds;
+    for (auto& [clip, n] : iw::AudioMix::startCounts()) sounds.field(clip, n);
+    r.object("soundsStarted", sounds);
     if (!o.headless) {
         r.object("renderMs", ren);
         double n = std::max<long>(1, stats.frames);
@@ -306,7 +303,7 @@ bool GameRun::frame() {
 
 int GameRun::finish() {
     if (!o.screenshot.empty() && !renderer) iw::Debug::log("--screenshot needs a window; none was taken");
-    const bool reportWritten = o.report.empty() || writeReport(o, stats, *wiring, o.headless ? &recorder : nullptr);
+    const bool reportWritten = o.report.empty() || writeReport(o, stats, *wiring);
     iw::PlayerPrefs::save();
     world->clear();
     iw::AudioMix::setOutput(nullptr);

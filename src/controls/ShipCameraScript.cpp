@@ -135,6 +135,16 @@ void ShipCameraScript::lateUpdate() {
     // In the zoom view the look input turns the main gun, not the camera.
     if (parentTransfrom && (isUnderwater || !isZoomed)) look(dt);
     glideOntoMount(dt);
+    keepAboveWater();
+}
+
+void ShipCameraScript::keepAboveWater() {
+    if (isUnderwater) return;
+    Transform* self = transform();
+    Vector3 p = self->position();
+    if (p.y >= minHeightAboveWater) return;
+    p.y = minHeightAboveWater;
+    self->setPosition(p);
 }
 
 void ShipCameraScript::leaveLostVehicle() {

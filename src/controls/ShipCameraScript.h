@@ -96,6 +96,9 @@ public:
     /// Below these the glide ends on the mount: offset length, length of the Euler-angle vector.
     static constexpr float glideSnapDistance = 0.1f;
     static constexpr float glideSnapDegrees = 0.1f;
+    /// Outside the underwater view the camera never goes lower than this above the sea, even when
+    /// the hull rides up onto land and pitches its stern (and the camera mount) down.
+    static constexpr float minHeightAboveWater = 1.5f;
     /// Standard view: sine of the highest upward tilt (about 5.7°) and cosine of the lowest
     /// downward one (about 25.8°).
     static constexpr float standardUpLimitSine = -0.1f;
@@ -108,6 +111,8 @@ private:
     void leaveLostVehicle();
     void look(float dt);
     bool pitchBlocked(float pitchDegrees, float lookY) const;
+    /// Lifts the camera back over the sea when the hull's pitch would take it under.
+    void keepAboveWater();
     void glideOntoMount(float dt);
     /// The camera hangs under one of the mounts of setup.
     bool isOnMount() const;

@@ -2,6 +2,7 @@
 target_sources(iw_game PRIVATE
   InputManager.cpp
   YokeJoystickScript.cpp
+  YokeWheel.cpp
   ThrottleStickScript.cpp
   TouchpadScript.cpp
   ScreenEdgeAnchor.cpp

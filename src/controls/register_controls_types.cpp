@@ -5,6 +5,7 @@
 #include "controls/ThrottleStickScript.h"
 #include "controls/TouchpadScript.h"
 #include "controls/YokeJoystickScript.h"
+#include "controls/YokeWheel.h"
 #include "controls/register_camera_types.h"
 #include "platform/engine.h"
 
@@ -17,6 +18,7 @@ constexpr int kInputPassOrder = -100;
 void registerControlsTypes() {
     ComponentRegistry::add<InputManager>("InputManager").order(kInputPassOrder);
     ComponentRegistry::add<YokeJoystickScript>("YokeJoystickScript");
+    ComponentRegistry::add<YokeWheel>("YokeWheel");
     ComponentRegistry::add<ThrottleStickScript>("ThrottleStickScript");
     ComponentRegistry::add<TouchpadScript>("TouchpadScript");
     ComponentRegistry::add<ScreenEdgeAnchor>("ScreenEdgeAnchor");

@@ -17,6 +17,9 @@ public:
     std::string name;
     int frequency = 22050;
     std::vector<float> samples;
+    /// How far the sound carries: scales a spatial source's min and max distance (a gun or an
+    /// explosion is heard much farther off than an engine). From the recipe's "reach".
+    float reach = 1;
     float length() const { return samples.empty() ? 0.0f : static_cast<float>(samples.size()) / frequency; }
     /// The clip of this name (content/sounds/<name>.json recipe, synthesized once); null when absent.
     static const AudioClip* load(const std::string& name);

@@ -14,6 +14,7 @@
 #include "platform/time.h"
 #include "services/NativeController.h"
 #include "vehicles/VehicleStats.h"
+#include "vehicles/WakeEffect.h"
 
 namespace iw {
 
@@ -95,6 +96,8 @@ void WaterVehicleScript::awake() {
     const float factor = difficultyFactor();
     if (factor > 0.0f) weapons.setDifficulty(factor);
     if (behaviourScript) effects.setMotionEffects(behaviourScript->thrust);
+    // Every vehicle leaves a wake; a template may bring its own tuned one.
+    if (!getComponent<WakeEffect>()) gameObject()->addComponent<WakeEffect>();
 }
 
 float WaterVehicleScript::difficultyFactor() const {

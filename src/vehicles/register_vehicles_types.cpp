@@ -5,6 +5,7 @@
 #include "vehicles/ShipScript.h"
 #include "vehicles/SubmergedEffect.h"
 #include "vehicles/WaterParticles.h"
+#include "vehicles/WakeEffect.h"
 #include "vehicles/SubmarineScript.h"
 #include "vehicles/VehicleStats.h"
 #include "vehicles/WaterVehicleScript.h"
@@ -27,6 +28,7 @@ void registerVehiclesTypes() {
     // After the cameras (order 100): the look follows where the camera is drawn from this frame.
     ComponentRegistry::add<SubmergedEffect>("SubmergedEffect").order(kAfterCamerasOrder);
     ComponentRegistry::add<WaterParticles>("WaterParticles").order(kAfterCamerasOrder);
+    ComponentRegistry::add<WakeEffect>("WakeEffect");
 }
 
 } // namespace iw

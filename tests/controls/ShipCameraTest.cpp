@@ -359,3 +359,23 @@ TEST(SmoothFollow, SettlesBehindAndAboveItsTargetLookingAtIt) {
 
 } // namespace
 } // namespace iw
+
+namespace iw {
+namespace {
+
+TEST(ShipCamera, AHullPitchedUpOnLandNeverPutsTheCameraUnderTheSea) {
+    test::CameraWorld w(GameType::FREE);
+    CameraRig rig(w);
+    // Bow up 35° on an islet: the stern mount dips below the surface.
+    rig.vehicle->transform()->setRotation(Rotations::euler(-35, 0, 0));
+    w.frame(5);
+    ASSERT_LT(rig.defaultMount->position().y, 0.0f);
+    EXPECT_GE(rig.camera->transform()->position().y, ShipCameraScript::minHeightAboveWater - 1e-4f);
+    // The underwater view goes under as it always did.
+    rig.camera->setUnderWater();
+    w.frame(40);
+    EXPECT_LT(rig.camera->transform()->position().y, 0.0f);
+}
+
+} // namespace
+} // namespace iw

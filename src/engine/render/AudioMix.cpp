@@ -42,6 +42,7 @@ struct MixState {
     std::unordered_map<int, Playback> playbacks; // by source instance id
     std::unordered_set<long> submitted;
     std::vector<AudioVoice> voices;
+    std::map<std::string, int> starts;
     long nextId = 1;
 };
 
@@ -67,7 +68,8 @@ Listener currentListener() {
 void placeVoice(AudioVoice& v, const Vector3& position, bool spatial, float minD, float maxD,
                 const Listener& l) {
     if (!spatial) return;
-    v.gain *= AudioMix::attenuation(Vectors::distance(position, l.position), minD, maxD);
+    const float reach = v.clip ? v.clip->reach : 1.0f;
+    v.gain *= AudioMix::attenuation(Vectors::distance(position, l.position), minD * reach, maxD * reach);
     v.pan = AudioMix::panFor(position, l.position, l.orientation);
 }
 
@@ -122,7 +124,10 @@ void AudioMix::reset() {
     s.playbacks.clear();
     s.submitted.clear();
     s.voices.clear();
+    s.starts.clear();
 }
+
+const std::map<std::string, int>& AudioMix::startCounts() { return state().starts; }
 
 float AudioMix::attenuation(float distance, float minDistance, float maxDistance) {
     if (distance >= maxDistance) return 0.0f;
@@ -167,6 +172,8 @@ void AudioMix::update() {
     for (std::size_t i = s.oneShots.size(); i-- > 0;)
         if (dropOneShot[i]) s.oneShots.erase(s.oneShots.begin() + static_cast<long>(i));
 
+    for (const AudioVoice& v : chosen)
+        if (v.clip && !s.submitted.count(v.id)) ++s.starts[v.clip->name];
     s.voices = std::move(chosen);
     s.submitted.clear();
     for (const AudioVoice& v : s.voices)

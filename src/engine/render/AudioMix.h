@@ -4,6 +4,8 @@
 // the loudest within the channel budget, and hands them to the audio output. The output (the
 // SDL_mixer backend, or the recorder of headless runs) only queues them for its own thread: the
 // game thread never mixes samples and never waits for the device.
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/audio.h"
@@ -52,7 +54,9 @@ public:
     static void update();
     /// The voices submitted last (tests, reports).
     static const std::vector<AudioVoice>& voices();
-    /// Forgets one-shots still sounding (a world that ends).
+    /// How many voices of each clip have begun since the last reset (reports).
+    static const std::map<std::string, int>& startCounts();
+    /// Forgets one-shots still sounding and the counts.
     static void reset();
 
     /// The gain of a spatial sound at `distance` from the listener (1 up to minDistance).

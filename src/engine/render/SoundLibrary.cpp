@@ -219,6 +219,7 @@ std::unique_ptr<AudioClip> synthesize(const std::string& name, const json& recip
     auto clip = std::make_unique<AudioClip>();
     clip->name = name;
     clip->frequency = kRate;
+    clip->reach = std::clamp(num(recipe, "reach", 1.0f), 0.1f, 20.0f);
     clip->samples.assign(static_cast<std::size_t>(length * kRate), 0.0f);
     std::uint32_t seed = seedFor(name);
     if (auto it = recipe.find("layers"); it != recipe.end() && it->is_array())

@@ -5,7 +5,8 @@
 //
 // A recipe: {"length": seconds, "loop": bool, "peak": 0..1, "layers": [layer…], "tracks": [track…]}.
 // "loop" cross-fades the tail into the head so the clip repeats without a click; "peak" (default
-// 0.9) scales the finished clip so its loudest sample has that level (0 leaves it as mixed).
+// 0.9) scales the finished clip so its loudest sample has that level (0 leaves it as mixed);
+// "reach" (default 1) scales the distances at which a spatial source of the clip is heard.
 // A layer is one voice over a stretch of the clip:
 //   "wave"       sine, square, saw, triangle, noise (white) or rumble (brown noise)
 //   "start", "length"   seconds (length defaults to the rest of the clip)
