@@ -14,13 +14,14 @@ using nlohmann::json;
 
 const json* findObject(const json& objects, const std::string& name) {
     for (const json& o : objects)
-        if (o.value("name", std::string()) == name) return &o;
+        if (o.is_object() && o.value("name", std::string()) == name) return &o;
     return nullptr;
 }
 
 const json* component(const json& object, const std::string& type) {
-    for (const json& c : object.value("components", json::array()))
-        if (c.value("type", std::string()) == type) return &c;
+    if (!object.is_object() || !object.contains("components")) return nullptr;
+    for (const json& c : object["components"])
+        if (c.is_object() && c.value("type", std::string()) == type) return &c;
     return nullptr;
 }
 
