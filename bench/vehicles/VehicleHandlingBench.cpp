@@ -27,6 +27,7 @@
 #include "platform/resources.h"
 #include "vehicles/WaterVehicleScript.h"
 #include "vehicles/register_vehicles_types.h"
+#include "weapons/register_weapons_types.h"
 
 namespace iw {
 namespace {
@@ -51,6 +52,7 @@ void setUpProcess() {
     content::loadProject(std::string(IRONWAKE_CONTENT_DIR) + "/project.json", ignored);
     registerRenderTypes();
     registerVehiclesTypes();
+    registerWeaponsTypes();
     registerCameraTypes();
     // A battle with the vehicle on the friendly side: no distance rules, no difficulty scaling.
     GameManager::instance().gameType = GameManager::GameType::BATTLE;

@@ -19,6 +19,7 @@
 #include "platform/render.h"
 #include "vehicles/VehicleStats.h"
 #include "vehicles/register_vehicles_types.h"
+#include "weapons/register_weapons_types.h"
 
 namespace iw {
 
@@ -39,6 +40,7 @@ void GameWiring::registerAllTypes() {
     registerRenderTypes();
     registerPhysicsTypes();
     registerVehiclesTypes();
+    registerWeaponsTypes();
     registerBehavioursTypes();
     registerBattleTypes();
     registerGameTypes();

@@ -23,6 +23,8 @@ public:
     static constexpr int torpedoHittingReward = 50;
     /// Share of explosion damage the player's vehicle takes.
     static constexpr float playerOwnDamageMultiplier = 0.35f;
+    /// Share of a rocket's damage in online games.
+    static constexpr float onlineDamageMultiplier = 0.3f;
     /// At most this many computer-controlled vehicles alive at once.
     static constexpr int maxCharactersCount = 5;
 

@@ -121,6 +121,8 @@ void WaterVehicleScript::start() {
         if (!getComponent<VehicleStats>()) gameObject()->addComponent<VehicleStats>();
     }
     weapons.initGuns(tag());
+    disableUnlistedGuns();
+    bringPartsIntoSide();
 }
 
 void WaterVehicleScript::createBehaviour() {

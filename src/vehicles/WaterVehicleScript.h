@@ -14,6 +14,8 @@ namespace iw {
 
 struct Collision;
 class Collider;
+class GunScript;
+class TorpedoScript;
 
 class WaterVehicleScript : public AbstractWaterObjectScript {
 public:
@@ -64,9 +66,8 @@ public:
         float smartTorpedoPercent = 15.0f;
         float torpedoScaleMultiplier = 1.0f;
         float rocketScaleMultiplier = 1.0f;
-        /// The guns in a fixed order (an index is a gun's number in remote calls). The gun component
-        /// lives with the weapons; until it exists the entries are plain components.
-        std::vector<Ref<Component>> guns;
+        /// The guns in a fixed order (an index is a gun's number in remote calls).
+        std::vector<Ref<GunScript>> guns;
         /// The computer's pending torpedo sequence.
         std::vector<std::string> weaponList;
 
@@ -84,17 +85,6 @@ public:
         std::string currentWeaponName();
         /// Stops every gun.
         void disableWeapons();
-
-        /// How the gun component takes its orders. The weapons folder installs these; until then
-        /// the guns are left as they are.
-        struct GunOrders {
-            /// Sets a gun's mode (player or robot); `mainGun` true makes it the main gun, false
-            /// leaves the gun's own (template) mark alone.
-            std::function<void(Component& gun, bool playerMode, bool mainGun)> setup;
-            /// Stops a gun firing (its `shoot` flag off).
-            std::function<void(Component& gun)> stop;
-        };
-        static GunOrders& gunOrders();
     };
 
     using BehaviourFactory = std::function<AbstractBehaviourScript*(GameObject&)>;
@@ -172,6 +162,36 @@ public:
     /// Does nothing; kept as the vehicle's one overridable weapon hook.
     virtual void releaseBomb(const std::string& name) {}
 
+    // Weapon releases (WaterVehicleScriptReleases.cpp). The player's fire buttons and the computer
+    // behaviours decide when to fire and keep the torpedo and rocket loading intervals.
+    /// Where a torpedo should run: along the camera's line of sight for the player (kept level while
+    /// the camera is above water), else at the nearest enemy or far ahead.
+    Vector3 getTargetForTorpedo();
+    Transform* getTargetForSmartTorpedo();
+    /// Only targets on the surface.
+    Transform* getTargetForRocket();
+    /// 20 out from a random torpedo tube (or, zoomed, from the player's camera) along the launch direction.
+    Vector3 getTorpedoInitialPosition();
+    /// A new, inactive torpedo from "Torpedos/" + name, scaled and armed with this vehicle's values;
+    /// null (logged) when the template or its TorpedoScript is missing.
+    TorpedoScript* prepareTorpedo(const std::string& torpedoResourceName);
+    void releaseTorpedo();
+    void releaseTorpedo(const std::string& name);
+    void releaseTorpedo(const Vector3& startPosition, const Vector3& targetPosition, const std::string& name);
+    void releaseSmartTorpedo();
+    void releaseSmartTorpedo(Transform* target, const Vector3& startPosition, const Vector3& targetPosition,
+                             const std::string& name);
+    /// False when the vehicle has no launcher or there is no target (nothing is created).
+    bool releaseRocket();
+    bool releaseRocket(const std::string& name, Transform* armagedonTarget);
+    /// Asks every gun (unforced) until bulletCount guns have accepted; returns how many did.
+    int shootGuns(int bulletCount, bool force);
+    /// 1 when gun `index` accepted the order to fire, else 0.
+    int shootGun(int index, bool force);
+
+    static constexpr float torpedoAimDistance = 10000.0f;
+    static constexpr float torpedoStartDistance = 20.0f;
+
     /// Registers how the behaviour of a type is made (behaviour folders call this when registering).
     static void setBehaviourFactory(BehaviourType type, BehaviourFactory factory);
     static void setCharacterRemovedHandler(CharacterRemovedHandler handler);
@@ -197,6 +217,13 @@ protected:
     /// Adds the behaviour that behaviourType names (none for a value outside the four types).
     void createBehaviour();
     void applyPlayerUpgrades();
+    /// Guns on the vehicle that its `guns` list leaves out are switched off (logged once): nothing
+    /// would order them, and a computer gun left running fires on its own.
+    void disableUnlistedGuns();
+    /// Hull parts with colliders left on "Default" join the vehicle's side layer, so that shells and
+    /// torpedoes treat a hit on the superstructure as a hit on the vehicle, and a vehicle's own
+    /// projectiles pass its own parts.
+    void bringPartsIntoSide();
     float difficultyFactor() const;
 
 private:

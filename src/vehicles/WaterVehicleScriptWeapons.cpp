@@ -5,6 +5,7 @@
 
 #include "platform/random.h"
 #include "vehicles/WaterVehicleScript.h"
+#include "weapons/GunScript.h"
 
 namespace iw {
 
@@ -31,18 +32,15 @@ void WaterVehicleScript::Weapons::visitFields(FieldVisitor& v) {
     v.field("guns", guns);
 }
 
-WaterVehicleScript::Weapons::GunOrders& WaterVehicleScript::Weapons::gunOrders() {
-    static GunOrders orders;
-    return orders;
-}
-
 void WaterVehicleScript::Weapons::initGuns(const std::string& tag) {
-    const GunOrders& orders = gunOrders();
-    if (!orders.setup) return;
-    const bool playerMode = tag == "Player";
+    const GunScript::Mode mode = tag == "Player" ? GunScript::Mode::Player : GunScript::Mode::Robot;
+    // A vehicle with several guns has no main gun unless its template marks one.
     const bool singleGun = guns.size() == 1;
-    for (auto& gun : guns)
-        if (gun) orders.setup(*gun, playerMode, singleGun);
+    for (auto& gun : guns) {
+        if (!gun) continue;
+        gun->mode = mode;
+        if (singleGun) gun->isMainGun = true;
+    }
 }
 
 void WaterVehicleScript::Weapons::setDifficulty(float value) {
@@ -75,10 +73,8 @@ std::string WaterVehicleScript::Weapons::currentWeaponName() {
 }
 
 void WaterVehicleScript::Weapons::disableWeapons() {
-    const GunOrders& orders = gunOrders();
-    if (!orders.stop) return;
     for (auto& gun : guns)
-        if (gun) orders.stop(*gun);
+        if (gun) gun->shoot = false;
 }
 
 } // namespace iw

@@ -18,6 +18,7 @@
 #include "support/TestWorld.h"
 #include "vehicles/WaterVehicleScript.h"
 #include "vehicles/register_vehicles_types.h"
+#include "weapons/register_weapons_types.h"
 
 namespace iw::test {
 namespace {
@@ -48,6 +49,7 @@ protected:
         content::loadProject(std::string(IRONWAKE_CONTENT_DIR) + "/project.json", ignoredPairs);
         registerGameTypes();
         registerVehiclesTypes();
+        registerWeaponsTypes();
         registerBehavioursTypes();
         registerBattleTypes();
         ComponentRegistry::add<LookoutBehaviour, AbstractBehaviourScript>("TestLookoutBehaviour");

@@ -21,6 +21,7 @@
 #include "support/TestWorld.h"
 #include "vehicles/WaterVehicleScript.h"
 #include "vehicles/register_vehicles_types.h"
+#include "weapons/register_weapons_types.h"
 
 namespace iw::test {
 
@@ -44,6 +45,7 @@ public:
         if (setup.physics) world.setPhysics(makeBulletPhysics());
         registerRenderTypes();
         registerVehiclesTypes();
+        registerWeaponsTypes();
         AnalyticsService::install(&_counter);
         resetGame(setup.gameType);
         PlayerModel::instance().setSelectedVehicleId(setup.selectedVehicle);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vehicles/VehicleWorld.h"
+#include "weapons/GunScript.h"
 
 namespace iw::test {
 namespace {
@@ -86,33 +87,25 @@ TEST(Weapons, SetDifficultyDividesIntervalsAndMultipliesDamages) {
 
 TEST(Weapons, GunsTakeTheModeOfTheTagAndASingleGunIsTheMainGun) {
     TestWorld w;
-    struct Order {
-        Component* gun;
-        bool player;
-        bool main;
-    };
-    std::vector<Order> orders;
-    std::vector<Component*> stopped;
-    Weapons::gunOrders().setup = [&](Component& gun, bool player, bool main) {
-        orders.push_back({&gun, player, main});
-    };
-    Weapons::gunOrders().stop = [&](Component& gun) { stopped.push_back(&gun); };
     GameObject* object = GameObject::create("guns");
     Weapons single;
-    single.guns.push_back(object->addComponent<OrdersBehaviour>());
+    single.guns.push_back(object->addComponent<GunScript>());
     single.initGuns("Player");
     Weapons three;
     for (int i = 0; i < 3; ++i)
-        three.guns.push_back(object->addComponent<OrdersBehaviour>());
+        three.guns.push_back(object->addComponent<GunScript>());
+    three.guns[1]->isMainGun = true; // marked by the template
+    for (auto& gun : three.guns)
+        gun->shoot = true;
     three.initGuns("Enemy");
     three.disableWeapons();
-    Weapons::gunOrders() = {};
-    ASSERT_EQ(orders.size(), 4u);
-    EXPECT_TRUE(orders[0].player && orders[0].main);
-    for (int i = 1; i < 4; ++i)
-        EXPECT_FALSE(orders[i].player || orders[i].main) << i;
-    EXPECT_EQ(stopped,
-              (std::vector<Component*>{three.guns[0].get(), three.guns[1].get(), three.guns[2].get()}));
+    EXPECT_EQ(single.guns[0]->mode, GunScript::Mode::Player);
+    EXPECT_TRUE(single.guns[0]->isMainGun);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(three.guns[i]->mode, GunScript::Mode::Robot) << i;
+        EXPECT_EQ(three.guns[i]->isMainGun, i == 1) << i;
+        EXPECT_FALSE(three.guns[i]->shoot) << i;
+    }
 }
 
 } // namespace

@@ -1,0 +1,264 @@
+#include "weapons/GunScript.h"
+
+#include <cmath>
+
+#include "controls/InputManager.h"
+#include "controls/ShipCameraScript.h"
+#include "game/GameManager.h"
+#include "platform/audio.h"
+#include "platform/physics.h"
+#include "platform/random.h"
+#include "platform/resources.h"
+#include "platform/time.h"
+#include "vehicles/WaterVehicleScript.h"
+#include "weapons/BulletScript.h"
+#include "weapons/ProjectileLayers.h"
+
+namespace iw {
+
+namespace {
+float limitCosine(float degrees) {
+    return degrees == 0.0f ? GunScript::noLimit : std::cos(degrees * Mathf::Deg2Rad);
+}
+
+Vector3 horizontal(Vector3 v) {
+    v.y = 0.0f;
+    return v;
+}
+
+bool isZero(const Vector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+} // namespace
+
+void GunScript::visitFields(FieldVisitor& v) {
+    v.field("mode", mode);
+    v.field("targetPosition", targetPosition);
+    v.field("isMainGun", isMainGun);
+    v.field("distanceAdjuster", distanceAdjuster);
+    v.field("barrel", barrel);
+    v.field("barrelOut", barrelOut);
+    v.field("parentTransform", parentTransform);
+    v.field("rotationSpeed", rotationSpeed);
+    v.field("targetHeightDifference", targetHeightDifference);
+    v.field("maxHorizontalRoattionAngle", maxHorizontalRoattionAngle);
+    v.field("maxVerticalRoattionAngle", maxVerticalRoattionAngle);
+    v.field("shoot", shoot);
+    v.field("loadingTime", loadingTime);
+    v.field("bullet", bullet);
+    v.field("bulletVelocity", bulletVelocity);
+    v.field("recoilForce", recoilForce);
+    v.field("bulletSize", bulletSize);
+    v.field("fireSoundClip", fireSoundClip);
+    v.field("fireSmoke", fireSmoke);
+    v.field("touchSensitivity", touchSensitivity);
+}
+
+void GunScript::awake() {
+    _recoilBody = getComponentInParent<Rigidbody>();
+    waterVehicle = transform()->root()->gameObject()->getComponent<WaterVehicleScript>();
+    _audio = getComponent<AudioSource>();
+    maxHorizontalRotation = limitCosine(maxHorizontalRoattionAngle);
+    maxVerticalRotation = limitCosine(maxVerticalRoattionAngle);
+    if (!parentTransform) parentTransform = transform()->parent() ? transform()->parent() : transform();
+    // A point 100 along the hull's bow direction, as the designers' original placement has it.
+    targetPosition = firstAimDistance * parentTransform->forward();
+    if (barrelOut.empty())
+        Debug::log(transform()->root()->name() + ": gun " + name() + " has no muzzle (barrelOut); it cannot fire");
+}
+
+Transform* GunScript::firstMuzzle() const { return barrelOut.empty() ? nullptr : barrelOut.front().get(); }
+
+bool GunScript::isAligned(float e) const {
+    Transform* muzzle = firstMuzzle();
+    if (!muzzle) return false;
+    const Vector3 t = Vectors::normalized(targetPosition - muzzle->position());
+    return Vectors::distance(muzzle->forward(), t) < e;
+}
+
+float GunScript::horizontalArcCosine() const {
+    Transform* muzzle = firstMuzzle();
+    const Vector3 origin = muzzle ? muzzle->position() : transform()->position();
+    const Vector3 t = Vectors::normalized(targetPosition - origin);
+    const Vector3 bow = parentTransform ? parentTransform->forward() : transform()->forward();
+    return std::cos(Vectors::angle(horizontal(bow), horizontal(t)) * Mathf::Deg2Rad);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every frame
+// ---------------------------------------------------------------------------------------------
+
+void GunScript::update() {
+    const float dt = Time::deltaTime();
+    loadingTime += dt;
+    if (!firstMuzzle()) return;
+    if (mode == Mode::Robot) {
+        if (GameManager::isOnline()) {
+            if (!isZero(targetPosition)) aim();
+            if (shoot) fire();
+            return;
+        }
+        if (shoot && !isZero(targetPosition)) aim();
+        // A computer gun fires whenever it is aligned and loaded, even after its order was cleared.
+        if (isAligned(robotAlignment)) fire();
+        return;
+    }
+    ShipCameraScript* camera = ShipCameraScript::instance.get();
+    if (!camera) return;
+    if (camera->isZoomed && !camera->isUnderwater && isMainGun) {
+        layByHand(*camera, dt);
+        if (shoot) fire();
+        return;
+    }
+    layAtCameraPoint(*camera);
+    if (Vectors::distance(firstMuzzle()->forward(),
+                          Vectors::normalized(targetPosition - firstMuzzle()->position())) > aimEpsilon)
+        aim();
+    if (!shoot) return;
+    if (isAligned(playerAlignment)) fire();
+}
+
+void GunScript::layByHand(const ShipCameraScript& camera, float dt) {
+    const float lx = InputManager::lookDirection.x;
+    const float ly = InputManager::lookDirection.y;
+    // The barrel can always be raised, but lowered only while the camera is above the water.
+    if (Transform* b = barrel.get(); b && ly != 0.0f && (ly > 0.0f || camera.yPosition() > minCameraHeightForLowering)) {
+        const float pitch = b->localEulerAngles().x - dt * touchSensitivity.y * ly;
+        b->setLocalRotation(Rotations::euler(pitch, 0.0f, 0.0f));
+    }
+    if (lx != 0.0f) {
+        const float yaw = transform()->localEulerAngles().y + dt * touchSensitivity.x * lx;
+        transform()->setLocalRotation(Rotations::euler(0.0f, yaw, 0.0f));
+    }
+    const Transform* view = camera.transform();
+    targetPosition = view->position() + handLayingRange * view->forward();
+}
+
+void GunScript::layAtCameraPoint(const ShipCameraScript& camera) {
+    const Transform* view = camera.transform();
+    const Vector3 p = view->position();
+    const Vector3 d = view->forward();
+    const Vector3 a = p + handLayingRange * d;
+    if (a.y + targetHeightDifference < 0.0f)
+        targetPosition = p + lookDownRange * d + Vector3(0, targetHeightDifference, 0);
+    else
+        targetPosition = p + lookFarRange * d + Vector3(0, 2.0f * targetHeightDifference, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Aiming
+// ---------------------------------------------------------------------------------------------
+
+void GunScript::aim() {
+    Transform* muzzle = firstMuzzle();
+    if (!muzzle) return;
+    const float dt = Time::deltaTime();
+    const Vector3 t = Vectors::normalized(targetPosition - muzzle->position());
+    aimBarrel(t, dt);
+    aimTurret(t, dt);
+}
+
+void GunScript::aimBarrel(const Vector3& t, float dt) {
+    Transform* b = barrel.get();
+    Transform* muzzle = firstMuzzle();
+    if (!b || !muzzle) return;
+    const float yp = parentTransform ? parentTransform->forward().y : 0.0f;
+    const float c = std::cos(Vectors::angle(Vector3(0, yp, 0), Vector3(0, t.y, 0)) * Mathf::Deg2Rad);
+    if (c <= maxVerticalRotation) return;
+    const Vector3 saved = b->localEulerAngles();
+    const Vector3 look = Vectors::rotateTowards(muzzle->forward(), t, aimStepRadians, 0.0f);
+    b->setRotation(Rotations::lerp(b->rotation(), Rotations::lookRotation(look), dt * aimLerpRate));
+    // Only the barrel's pitch changes.
+    b->setLocalEulerAngles(Vector3(b->localEulerAngles().x, saved.y, saved.z));
+}
+
+void GunScript::aimTurret(const Vector3& t, float dt) {
+    Transform* muzzle = firstMuzzle();
+    if (!muzzle) return;
+    if (horizontalArcCosine() <= maxHorizontalRotation) return; // outside the firing arc
+    const Vector3 look = Vectors::rotateTowards(muzzle->forward(), horizontal(t), aimStepRadians, 0.0f);
+    Transform* turret = transform();
+    turret->setRotation(Rotations::lerp(turret->rotation(), Rotations::lookRotation(look), dt * aimLerpRate));
+    turret->setLocalEulerAngles(Vector3(0.0f, turret->localEulerAngles().y, 0.0f));
+}
+
+bool GunScript::startShooting(bool force) {
+    if (horizontalArcCosine() > maxHorizontalRotation || force) {
+        shoot = true;
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Firing
+// ---------------------------------------------------------------------------------------------
+
+void GunScript::fire() {
+    WaterVehicleScript* vehicle = waterVehicle.get();
+    if (!vehicle) return;
+    if (loadingTime <= vehicle->weapons.gunLoadingInterval) return; // still loading
+    if (!bullet) { // a missing shell template was logged when the vehicle was loaded
+        shoot = false;
+        return;
+    }
+    const ShipCameraScript* camera = ShipCameraScript::instance.get();
+    const bool cameraZoomed = camera && camera->isZoomed;
+    for (const Ref<Transform>& m : barrelOut) {
+        shoot = false;
+        Transform* muzzle = m.get();
+        if (!muzzle) continue;
+        if (Rigidbody* body = _recoilBody.get())
+            body->addExplosionForce(recoilForce * body->mass() * recoilFactor, transform()->position(), recoilRadius);
+        throwShell(*muzzle, cameraZoomed);
+        if (fireSmoke && !cameraZoomed) {
+            if (GameObject* smoke = Object::instantiate(fireSmoke, muzzle->position(), muzzle->rotation())) {
+                smoke->transform()->lookAt(targetPosition);
+                smoke->setActive(true);
+            }
+        }
+    }
+    if (AudioSource* source = _audio.get()) {
+        source->setClip(AudioClip::load(fireSoundClip));
+        source->play();
+    }
+    invoke("stopAudioSource", vehicle->weapons.gunLoadingInterval);
+    loadingTime = 0.0f;
+}
+
+void GunScript::throwShell(Transform& muzzle, bool cameraZoomed) {
+    WaterVehicleScript& vehicle = *waterVehicle;
+    const float ahead = (mode == Mode::Robot || cameraZoomed) ? robotSpawnAhead : playerSpawnAhead;
+    const Vector3 s = muzzle.position() + muzzle.forward() * (distanceAdjuster + ahead);
+    GameObject* shell = Object::instantiate(bullet, s, muzzle.rotation());
+    if (!shell) return;
+    const int rootLayer = vehicle.gameObject()->layer();
+    ProjectileLayers::setRecursively(*shell, ProjectileLayers::forLauncher(rootLayer));
+    if (BulletScript* b = shell->getComponent<BulletScript>()) {
+        b->ignoreLayer = rootLayer;
+        b->damage = vehicle.weapons.gunDamage;
+        b->ownerId = vehicle.viewId();
+        b->targetPosition = targetPosition;
+        if (mode == Mode::Player) b->explosionVisibilityDistance = playerExplosionVisibility;
+    }
+    shell->transform()->setLocalScale(shell->transform()->localScale() * bulletSize);
+    shell->setActive(true);
+
+    Vector3 d = Vectors::normalized(targetPosition - s);
+    float e = GameManager::isOnline() ? 0.0f : vehicle.weapons.gunShootingError;
+    if (Vectors::distance(muzzle.position(), targetPosition) > longShotDistance) {
+        e *= longShotScatter;
+        Debug::log("distance shoot");
+    } else {
+        Debug::log("short shoot");
+    }
+    // Lateral scatter is five times the vertical.
+    d += muzzle.up() * Random::range(-verticalScatter * e, verticalScatter * e) +
+         muzzle.right() * Random::range(-lateralScatter * e, lateralScatter * e);
+    if (Rigidbody* body = shell->getComponent<Rigidbody>()) body->addForce(d * bulletVelocity, ForceMode::VelocityChange);
+}
+
+void GunScript::stopAudioSource() {
+    if (AudioSource* source = _audio.get()) source->stop();
+}
+
+} // namespace iw
