@@ -51,7 +51,13 @@ bool GameUIController::readyToFire(UIWeaponScript* slot) {
 }
 
 void GameUIController::reload(UIWeaponScript* slot, float seconds) {
-    startCoroutine(slot->setReloading(seconds));
+    // The reload runs on the page controller, whose object stays active while pages come and go: a
+    // reload on the HUD's own object would stop for good when the pause page hides the HUD, leaving
+    // the slot loading for ever. Game time stands still while paused, so the reload waits too.
+    GameMenuController* menu = GameMenuController::instance();
+    Component* runner =
+        menu && menu->gameObject()->activeInHierarchy() ? static_cast<Component*>(menu) : this;
+    runner->startCoroutine(slot->setReloading(seconds));
 }
 
 void GameUIController::fireGun() {

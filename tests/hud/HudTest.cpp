@@ -318,3 +318,22 @@ TEST_F(HudFire, ARocketWithoutATargetSaysTheEnemiesAreTooFar) {
 
 } // namespace
 } // namespace iw::test
+
+namespace iw::test {
+namespace {
+
+TEST_F(HudFire, AReloadInterruptedByThePausePageEndsAfterResuming) {
+    ASSERT_TRUE(w.tap("Release_Torpedo"));
+    ASSERT_TRUE(hud->torpedo->isLoading);
+    ASSERT_TRUE(w.tap("PauseButton"));
+    w.stepSeconds(vehicle->weapons.torpedoLoadingInterval + 1); // time stands still
+    ASSERT_TRUE(w.tap("ResumeButton"));
+    EXPECT_TRUE(hud->torpedo->isLoading);
+    w.stepSeconds(vehicle->weapons.torpedoLoadingInterval + 0.1);
+    EXPECT_FALSE(hud->torpedo->isLoading);
+    EXPECT_TRUE(hud->torpedo->weaponIcon->activeSelf());
+    EXPECT_FALSE(hud->torpedo->reloadIcon->activeSelf());
+}
+
+} // namespace
+} // namespace iw::test
