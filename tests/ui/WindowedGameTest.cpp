@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,7 @@ public:
                 ch[k].push_back(p[k]);
         });
         std::array<float, 3> out{};
+        if (ch[0].empty()) return out;
         for (int k = 0; k < 3; ++k) {
             std::nth_element(ch[k].begin(), ch[k].begin() + ch[k].size() / 2, ch[k].end());
             out[k] = ch[k][ch[k].size() / 2];
@@ -95,8 +97,12 @@ public:
 
 private:
     template <class F> void forBox(float x0, float y0, float x1, float y1, F f) const {
-        for (int y = static_cast<int>(y0 * _h); y < static_cast<int>(y1 * _h); ++y)
-            for (int x = static_cast<int>(x0 * _w); x < static_cast<int>(x1 * _w); ++x)
+        // Rounded, not truncated: a one-row box (y / h to (y + 1) / h) must hold that row whatever
+        // the float division gives.
+        const int top = static_cast<int>(std::lround(y0 * _h)), bottom = static_cast<int>(std::lround(y1 * _h));
+        const int left = static_cast<int>(std::lround(x0 * _w)), right = static_cast<int>(std::lround(x1 * _w));
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
                 f(x, y);
     }
     int _w = 0, _h = 0;
