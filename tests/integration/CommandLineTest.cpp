@@ -157,7 +157,8 @@ TEST(CommandLine, ComputerShipsRoamAroundThePlayerAndFightTheBattle) {
 nlohmann::json gameReport(const std::string& text) {
     nlohmann::json r = parse(text);
     if (!r.is_object()) return r;
-    for (const char* machine : {"simulationMs", "renderMs", "drawCallsPerFrame", "trianglesPerFrame"}) r.erase(machine);
+    for (const char* machine : {"simulationMs", "renderMs", "audioMs", "drawCallsPerFrame", "trianglesPerFrame"})
+        r.erase(machine);
     return r;
 }
 
