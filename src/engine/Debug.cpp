@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/time.h"
 
 namespace iw {
 
@@ -17,7 +18,9 @@ struct LogState {
     std::recursive_mutex mutex;
     bool quiet = false;
     std::ofstream file;
+    bool fileFailed = false;
     std::map<int, Listener> listeners;
+    std::vector<Debug::Notice> notices;
     int nextListenerId = 1;
 };
 
@@ -35,7 +38,8 @@ void Debug::log(const std::string& line) {
     const std::string text = line + '\n';
     // One write per line, so lines of other processes sharing stderr do not cut into ours.
     if (!s.quiet) std::fwrite(text.data(), 1, text.size(), stderr);
-    if (s.file.is_open()) s.file.write(text.data(), static_cast<std::streamsize>(text.size())).flush();
+    if (s.file.is_open() && !s.file.write(text.data(), static_cast<std::streamsize>(text.size())).flush())
+        s.fileFailed = true;
     // A copy, so that a listener may remove itself (or others) while it is being called.
     std::vector<Listener> listeners;
     listeners.reserve(s.listeners.size());
@@ -64,9 +68,31 @@ bool Debug::setLogFile(const std::string& path) {
     std::lock_guard lock(s.mutex);
     if (s.file.is_open()) s.file.close();
     s.file.clear();
+    s.fileFailed = false;
     if (path.empty()) return true;
     s.file.open(path, std::ios::out | std::ios::app);
     return s.file.is_open();
+}
+
+void Debug::notifyPlayer(const std::string& text) {
+    log("notice: " + text);
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    constexpr std::size_t kKeptNotices = 8;
+    if (s.notices.size() >= kKeptNotices) s.notices.erase(s.notices.begin());
+    s.notices.push_back({text, Time::realtimeSinceStartup()});
+}
+
+std::vector<Debug::Notice> Debug::playerNotices() {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.notices;
+}
+
+bool Debug::logFileFailed() {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.fileFailed;
 }
 
 void Debug::setQuiet(bool quiet) {
