@@ -1,6 +1,7 @@
 #include "app/GameWiring.h"
 
 #include "backends/headless/LocalAnalytics.h"
+#include "battle/BornScript.h"
 #include "battle/register_battle_types.h"
 #include "behaviours/register_behaviours_types.h"
 #include "controls/HeadlessInput.h"
@@ -18,6 +19,7 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "vehicles/VehicleStats.h"
+#include "vehicles/WaterVehicleScript.h"
 #include "vehicles/register_vehicles_types.h"
 #include "weapons/register_weapons_types.h"
 
@@ -110,7 +112,32 @@ void GameWiring::addGameReport(const AppOptions& options, JsonWriter& r) {
     r.field("profileRank", PlayerModel::instance().rank());
     GameMenuController* menu = GameMenuController::instance();
     r.field("page", menu ? menu->currentPage() : std::string());
+    addComputerVehicles(r);
     (void)options;
+}
+
+void GameWiring::addComputerVehicles(JsonWriter& r) {
+    // What the spawn points created and what became of it, by side, and the kills of each side
+    // (the player's vehicle counts among the friends).
+    const BornScript::Tally& t = BornScript::tally();
+    JsonWriter sides;
+    for (auto type : {BornScript::VehicleType::ENEMY, BornScript::VehicleType::FRIEND, BornScript::VehicleType::NEUTRAL}) {
+        const auto i = static_cast<std::size_t>(type);
+        JsonWriter side;
+        side.field("created", t.created[i]);
+        side.field("removed", t.removed[i]);
+        side.field("destroyed", t.destroyed[i]);
+        sides.object(BornScript::sideName(type), side);
+    }
+    sides.field("mostAlive", t.mostAlive);
+    r.object("computerVehicles", sides);
+    const WaterVehicleScript* player = GameManager::instance().currentVehicleScript.get();
+    const bool playerDestroyed = player && player->health <= 0.0f;
+    JsonWriter kills;
+    kills.field("friends", t.destroyed[static_cast<std::size_t>(BornScript::VehicleType::ENEMY)]);
+    kills.field("enemies", t.destroyed[static_cast<std::size_t>(BornScript::VehicleType::FRIEND)] +
+                               (playerDestroyed ? 1 : 0));
+    r.object("killsBySide", kills);
 }
 
 bool GameWiring::runFinished() const {

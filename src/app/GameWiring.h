@@ -46,6 +46,7 @@ public:
     bool runFinished() const;
 
 private:
+    static void addComputerVehicles(JsonWriter& report);
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

@@ -1,6 +1,7 @@
 #include "battle/CheckpointScript.h"
 
 #include "battle/CheckpointBornPositionScript.h"
+#include "hud/PositionAnimationScript.h"
 #include "platform/fields.h"
 #include "platform/physics.h"
 
@@ -8,8 +9,6 @@ namespace iw {
 
 namespace {
 constexpr const char* kPlayerTag = "Player";
-/// The animation that bobs a checkpoint until it is passed.
-constexpr const char* kPositionAnimation = "PositionAnimationScript";
 const Vector3 kFlyOffset{-1.0f, 1.0f, 0.0f};
 } // namespace
 
@@ -27,8 +26,7 @@ bool CheckpointScript::isPlayer(const Collider& other) {
 void CheckpointScript::onTriggerEnter(Collider* other) {
     if (passed || !other || !isPlayer(*other)) return;
     switchOffColliders();
-    for (Component* c : getComponents<Component>())
-        if (c->type().name == kPositionAnimation) c->setEnabled(false);
+    if (auto* bobbing = getComponent<PositionAnimationScript>()) bobbing->setEnabled(false);
     makePassed();
 }
 

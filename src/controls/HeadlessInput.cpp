@@ -39,6 +39,14 @@ void HeadlessInput::applyWithoutWindow(const TouchScript::Requests& requests) {
             field->deactivateInputField();
             continue;
         }
+        if (InputField* field = InputField::focused(); field && key == "backspace") {
+            std::string t = field->text();
+            // Drops the last whole character.
+            while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
+            if (!t.empty()) t.pop_back();
+            field->setText(t);
+            continue;
+        }
         Input::setKey(key, true);
         Input::setKey(key, false);
     }

@@ -474,8 +474,8 @@ struct Builder {
 
     GameObject* placeTemplate(const json& n, const std::string& file, const std::string& path, Transform* parent) {
         const std::string where = at(file, path);
-        static const std::set<std::string> known = {"template", "name",  "position",
-                                                    "rotation", "scale", "active"};
+        static const std::set<std::string> known = {"template", "name",  "position",  "rotation",
+                                                    "scale",    "active", "components"};
         reportUnknown(n, known, where);
         if (!n["template"].is_string()) {
             Debug::log(where + "/template: expected a template path");
@@ -502,7 +502,41 @@ struct Builder {
         if (n.contains("scale")) tr->setLocalScale(vec(n, "scale", tr->localScale(), where));
         if (auto it = n.find("active"); it != n.end() && it->is_boolean() && !it->get<bool>())
             activity.push_back({go, false});
+        overrideFields(n, where, *go);
         return go;
+    }
+
+    /// A placed template's "components": field values bound over those of the template's own
+    /// components of the same type on its root (after them, so they win); references are paths
+    /// from the placed root.
+    void overrideFields(const json& n, const std::string& where, GameObject& go) {
+        const json* comps = list(n, "components", where);
+        if (!comps) return;
+        Ref<GameObject> root(&go);
+        auto resolve = [root](const std::string& path) -> GameObject* {
+            GameObject* r = root.get();
+            if (!r) return nullptr;
+            if (path.empty() || path == ".") return r;
+            Transform* tr = r->transform()->find(path);
+            return tr ? tr->gameObject() : nullptr;
+        };
+        for (std::size_t i = 0; i < comps->size(); ++i) {
+            const json& cn = (*comps)[i];
+            const std::string cwhere = where + "/components[" + std::to_string(i) + "]";
+            auto ty = cn.find("type");
+            const std::string type = ty != cn.end() && ty->is_string() ? ty->get<std::string>() : "";
+            Component* target = nullptr;
+            for (Component* c : go.getComponents<Component>())
+                if (c->type().name == type) {
+                    target = c;
+                    break;
+                }
+            if (!target) {
+                Debug::log(cwhere + ": the template has no component '" + type + "' to set");
+                continue;
+            }
+            bindings.push_back({Ref<Component>(target), &cn, cwhere + "(" + type + ")", resolve});
+        }
     }
 
     GameObject* buildTemplate(const Template& t, Transform* parent) {

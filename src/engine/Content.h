@@ -4,7 +4,9 @@
 // An object node: {"name", "tag", "layer" (name), "active", "position" [x,y,z], "rotation" [x,y,z]
 // (Euler degrees), "scale" [x,y,z], "components": [{"type": "Name", field: value…}],
 // "children": [object nodes]}; or {"template": "Path/Name", "name"?, "position"?, "rotation"?,
-// "scale"?, "active"?} to place another template. A scene file: {"objects": [object nodes]}.
+// "scale"?, "active"?, "components"?} to place another template, where "components" sets fields of
+// the template root's components by type ([{"type": "ShipScript", "behaviourType": 1}]). A scene
+// file: {"objects": [object nodes]}.
 // References to objects of the same file are paths of names from the file's root ("" is the root
 // itself for a template; the first name is a root object's for a scene).
 #include <memory>

@@ -86,6 +86,9 @@ protected:
                  "components": [{"type": "Gun"}],
                  "children": [{"name": "Barrel", "position": [0, 0, 2], "components": [{"type": "Gun", "enabled": false}]}]}
             ]})");
+        write("templates/Ships/Raider.json", R"({"template": "Ships/Boat", "name": "Raider",
+            "components": [{"type": "Hull", "health": 45, "params": {"engine": 7}, "centerOfMass": "Turret"},
+                           {"type": "Sail", "health": 1}]})");
         write("scenes/harbour.json", R"({"objects": [
             {"name": "Keeper"}, {"template": "Ships/Boat", "name": "Flagship", "position": [10, 0, 0]}]})");
         write("scenes/bay.json", R"({"objects": [{"name": "BayMarker"}]})");
@@ -174,6 +177,20 @@ TEST_F(ContentFixture, TemplateFieldsAndReferencesBindBeforeAwake) {
     GameObject* other = Object::instantiate(t);
     EXPECT_EQ(other->getComponent<Hull>()->centerOfMass.get(), other->transform()->find("Inside"));
     EXPECT_EQ(other->getComponent<Hull>()->awokenAs, "Boat(Clone)") << "named before awake";
+}
+
+TEST_F(ContentFixture, APlacedTemplateSetsFieldsOfItsRootComponents) {
+    LogCapture log;
+    GameObject* raider = Object::instantiate(Resources::load("Ships/Raider"));
+    ASSERT_NE(raider, nullptr);
+    auto* hull = raider->getComponent<Hull>();
+    ASSERT_NE(hull, nullptr);
+    EXPECT_EQ(hull->health, 45);
+    EXPECT_EQ(hull->params.engine, 7);
+    EXPECT_EQ(hull->params.reward, 25) << "fields it does not name keep the template's values";
+    EXPECT_EQ(hull->centerOfMass.get(), raider->transform()->find("Turret"));
+    EXPECT_EQ(hull->awokenWithGuns, 2) << "set before awake";
+    EXPECT_TRUE(log.contains("Raider.json: Raider/components[1]: the template has no component 'Sail' to set"));
 }
 
 TEST_F(ContentFixture, CopyingALiveObjectKeepsFieldsAndInnerReferences) {
