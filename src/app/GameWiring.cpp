@@ -19,7 +19,6 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "vehicles/VehicleStats.h"
-#include "vehicles/WaterVehicleScript.h"
 #include "vehicles/register_vehicles_types.h"
 #include "weapons/register_weapons_types.h"
 
@@ -131,8 +130,9 @@ void GameWiring::addComputerVehicles(JsonWriter& r) {
     }
     sides.field("mostAlive", t.mostAlive);
     r.object("computerVehicles", sides);
-    const WaterVehicleScript* player = GameManager::instance().currentVehicleScript.get();
-    const bool playerDestroyed = player && player->health <= 0.0f;
+    // The player's vehicle may be gone by now; its recorder kept its last health.
+    const VehicleStats::Summary* player = VehicleStats::last();
+    const bool playerDestroyed = player && player->healthMin <= 0.0f;
     JsonWriter kills;
     kills.field("friends", t.destroyed[static_cast<std::size_t>(BornScript::VehicleType::ENEMY)]);
     kills.field("enemies", t.destroyed[static_cast<std::size_t>(BornScript::VehicleType::FRIEND)] +

@@ -28,6 +28,8 @@ void RandomBehaviourScript::visitFields(FieldVisitor& v) {
 void RandomBehaviourScript::onEnable() {
     AbstractBehaviourScript::onEnable();
     targetDirection = transform()->forward();
+    // A submarine back from a fight holds the depth it has rather than going on diving or rising.
+    pitch = 0.0f;
     if (compareTag("Neutral")) isPassive = true;
     invokeRepeating("changeModeIfEnemyVisible", inBattle() ? battleFirstCheckDelay : firstCheckDelay,
                     checkInterval);

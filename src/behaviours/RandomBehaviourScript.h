@@ -15,7 +15,8 @@ public:
     /// Look-ahead of the free-water ray, in world units.
     float raycastLength = 200.0f;
 
-    /// Base step, then: the wanted heading is the bow's, passivity from the tag, and the repeating
+    /// Base step, then: the wanted heading is the bow's, no dive order (a submarine holds its
+    /// depth while roaming), passivity from the tag, and the repeating
     /// enemy check (first after 20 s in a battle, 2 s otherwise; then every 5 s).
     void onEnable() override;
     /// The state machine: "wait", "forward", "back", "left"/"right"; anything else becomes "wait".

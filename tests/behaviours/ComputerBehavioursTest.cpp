@@ -11,12 +11,18 @@
 #include "behaviours/register_behaviours_types.h"
 #include "data/Registry.h"
 #include "platform/physics.h"
+#include "platform/resources.h"
 #include "support/GameTestWorld.h"
+#include "weapons/GunScript.h"
+#include "weapons/TorpedoScript.h"
 
 namespace iw::test {
 namespace {
 
 using GameType = GameManager::GameType;
+
+/// Orders the test sets itself.
+class Orders : public AbstractBehaviourScript {};
 
 class ComputerWorld : public GameTestWorld {
 public:
@@ -171,6 +177,52 @@ TEST(PatrolBehaviour, SteersForItsWaypointsAndHoldsDepth) {
     }
 }
 
+TEST(ComputerSubmarine, DivesToItsDepthOnPatrolAndAFullRiseAtRestKeepsItInTheSea) {
+    ComputerWorld w(GameType::BATTLE);
+    GameObject* a = GameObject::create("A");
+    a->transform()->setPosition({0, 0, 2000});
+    GameObject* b = GameObject::create("B");
+    b->transform()->setPosition({0, 0, -2000});
+    auto* pa = a->addComponent<NavigationPoint>();
+    auto* pb = b->addComponent<NavigationPoint>();
+    pa->neighborPoints = {Ref<NavigationPoint>(pb)};
+    pb->neighborPoints = {Ref<NavigationPoint>(pa)};
+    pa->buildNeighbors();
+    pb->buildNeighbors();
+    GameObject* sub = Object::instantiate(Resources::load("ComputerShips/Patrol/Poseidon S1"), {0, 0.6f, 0},
+                                          Rotations::identity());
+    ASSERT_NE(sub, nullptr);
+    sub->setTag("Enemy");
+    sub->setLayer(LayerMask::nameToLayer("Enemy"));
+    sub->setActive(true);
+    auto* v = sub->getComponent<WaterVehicleScript>();
+    float deepest = 0.0f, highest = -100.0f;
+    for (int i = 0; i < 120 * 40; ++i) {
+        w.frame();
+        deepest = std::min(deepest, v->centerOfMassHeight());
+        highest = std::max(highest, v->centerOfMassHeight());
+    }
+    ASSERT_NE(dynamic_cast<PatrolBehaviourScript*>(v->behaviourScript.get()), nullptr);
+    EXPECT_LT(deepest, -15.0f);
+    EXPECT_GT(deepest, -30.0f);
+    EXPECT_LT(highest, 1.0f);
+
+    // Stopped, with a full rise order: up to the surface, and no higher.
+    v->behaviourScript->setEnabled(false);
+    auto* orders = sub->addComponent<Orders>();
+    v->behaviourScript = orders;
+    orders->thrust = 0.0f;
+    orders->pitch = 1.0f;
+    highest = -100.0f;
+    for (int i = 0; i < 90 * 40; ++i) {
+        w.frame();
+        highest = std::max(highest, v->centerOfMassHeight());
+    }
+    EXPECT_LT(highest, 2.0f) << "a little overshoot at most";
+    EXPECT_GT(v->centerOfMassHeight(), -1.0f);
+    EXPECT_LT(v->centerOfMassHeight(), 0.5f);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fighting
 
@@ -227,6 +279,41 @@ TEST(FightingBehaviour, StartsInPursuitBacksOffBarriersAndGivesUpWithoutATarget)
     enemy->transform()->setPosition({0, -30, 200});
     w.seconds(3.1);
     EXPECT_NE(dynamic_cast<RandomBehaviourScript*>(v->behaviourScript.get()), nullptr);
+}
+
+TEST(FightingBehaviour, FiresItsGunsAtTheEnemyAndOneTorpedoPerVisit) {
+    ComputerWorld w(GameType::BATTLE);
+    WaterVehicleScript* enemy = w.registered("Enemy", {0, 0, 300});
+    GameObject* ship = Object::instantiate(Resources::load("ComputerShips/Corvette"), {0, 0, 0}, Rotations::identity());
+    ASSERT_NE(ship, nullptr);
+    ship->setTag("Friend");
+    ship->setLayer(LayerMask::nameToLayer("Friend"));
+    ship->setActive(true);
+    auto* v = ship->getComponent<WaterVehicleScript>();
+    BattleManager::instance().vehicleBornEvent(v->getInstanceID(), v);
+    w.frame();
+    ASSERT_NE(v->behaviourScript.get(), nullptr);
+    auto* battle = v->behaviourScript->changeBehaviorMode<BattleBehaviourScript>();
+    ASSERT_FALSE(v->weapons.guns.empty());
+    w.frame(2);
+    EXPECT_EQ(battle->state, "pursuit");
+    for (const Ref<GunScript>& gun : v->weapons.guns) {
+        ASSERT_TRUE(gun);
+        EXPECT_EQ(gun->targetPosition, enemy->transform()->position() + Vector3(0, 2, 0));
+    }
+    auto torpedoes = [&] {
+        int n = 0;
+        for (GameObject* o : w.world.allObjects()) n += o->getComponent<TorpedoScript>() != nullptr;
+        return n;
+    };
+    v->weapons.weaponList.assign(10, v->weapons.defaultTorpedoName);
+    battle->changeState("torpedo");
+    w.frame();
+    EXPECT_EQ(torpedoes(), 1);
+    EXPECT_FLOAT_EQ(battle->thrust, 0.5f);
+    w.seconds(4);
+    EXPECT_EQ(torpedoes(), 1) << "one torpedo per visit";
+    EXPECT_EQ(battle->state, "torpedo");
 }
 
 TEST(FightingBehaviour, AlarmFromATeamMateSetsTheEnemy) {

@@ -58,8 +58,10 @@ TEST(NavigationGraph, ShortcutOneWayEdgesEqualLengthsAndNoPath) {
 TEST(NavigationGraph, AgreesWithTheExhaustiveSearchOnRandomGraphs) {
     std::mt19937 rng(20261223);
     int compared = 0, withRoute = 0;
+    NavigationWorld w;
     for (int g = 0; g < 200; ++g) {
-        NavigationWorld w;
+        w.world.clear();
+        NavigationManager::instance().clear();
         const int n = 2 + static_cast<int>(rng() % 8);
         // Half the graphs on a unit grid with unit steps, so that equal lengths are common.
         const bool grid = g % 2 == 0;

@@ -25,10 +25,12 @@
 #include "menus/MenuSounds.h"
 #include "menus/ProfilePopup.h"
 #include "menus/ProfileSettingsScript.h"
+#include "menus/RotateScript.h"
 #include "menus/ScrollDragScript.h"
 #include "menus/WeaponContainerScript.h"
 #include "menus/WeaponPageContainerScript.h"
 #include "menus/register_menus_types.h"
+#include "engine/World.h"
 #include "platform/application.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -355,6 +357,9 @@ TEST_F(FrontEnd, ProfileEditorKeepsNicknamesWithinTheRulesAndTheCardFollowsTheFl
 
     ProfileSettingsScript* card = ProfileSettingsScript::instance();
     ASSERT_TRUE(card);
+    profile->flagOnClick("Earth", flags[50]);
+    EXPECT_EQ(PlayerModel::instance().flagIndex(), 50);
+    EXPECT_EQ(PlayerModel::instance().flag(), "Earth");
     profile->flagOnClick("Edsarta", flags[52]);
     EXPECT_EQ(PlayerModel::instance().flagIndex(), 52);
     EXPECT_EQ(PlayerModel::instance().flag(), "Edsarta");
@@ -402,6 +407,117 @@ TEST_F(FrontEnd, FlagStripGlidesAfterADragAndStopsAtTheEnd) {
         visible += flag->activeSelf() ? 1 : 0;
     EXPECT_GE(visible, 5);
     EXPECT_LE(visible, 8);
+}
+
+TEST_F(FrontEnd, ShowroomTurnsByDragButNotByTapsAndGoesToThePresetViews) {
+    ASSERT_TRUE(open());
+    RotateScript* rotator = home->rotateScript.get();
+    ASSERT_TRUE(rotator);
+    w.seconds(3);
+    const Quaternion side = rotator->transform()->localRotation();
+    auto finger = [&](Touch::Phase phase, float x) {
+        Touch t;
+        t.position = Vector2(x, 300);
+        t.phase = phase;
+        Input::setFrameTouches({t});
+        w.frame();
+    };
+    // A quick swipe shorter than a tap's time turns nothing.
+    finger(Touch::Phase::Began, 600);
+    finger(Touch::Phase::Moved, 640);
+    finger(Touch::Phase::Moved, 680);
+    finger(Touch::Phase::Ended, 700);
+    Input::setFrameTouches({});
+    w.frame();
+    EXPECT_LT(Rotations::angle(rotator->transform()->localRotation(), side), 0.5f);
+    EXPECT_EQ(rotator->state, RotateScript::State::Side);
+    // A drag turns the model, and it keeps turning for a while after the finger lifts.
+    finger(Touch::Phase::Began, 600);
+    for (int i = 1; i <= 20; ++i)
+        finger(Touch::Phase::Moved, 600.0f + 20.0f * i);
+    EXPECT_EQ(rotator->state, RotateScript::State::Rotate);
+    const float turned = Rotations::angle(rotator->transform()->localRotation(), side);
+    EXPECT_GT(turned, 5.0f);
+    Input::setFrameTouches({});
+    w.frame(10);
+    EXPECT_GT(Rotations::angle(rotator->transform()->localRotation(), side), turned);
+    press("HomeMenu_FrontButton");
+    w.seconds(4);
+    EXPECT_LT(Rotations::angle(rotator->transform()->localRotation(), Rotations::euler(rotator->rotations.frontHorizontal)),
+              1.0f);
+}
+
+/// The touchable controls shown now: their rectangles on the UI plane (screen-height units).
+struct Control {
+    std::string name;
+    GameObject* object;
+    float x0, y0, x1, y1;
+};
+std::vector<Control> shownControls() {
+    std::vector<Control> out;
+    const int ui = LayerMask::nameToLayer("UI");
+    for (GameObject* g : World::current()->allObjects()) {
+        if (!g->activeInHierarchy() || g->layer() != ui) continue;
+        BoxCollider* box = g->getComponent<BoxCollider>();
+        if (!box || !box->enabled()) continue;
+        const Vector3 c = g->transform()->position(), s = g->transform()->lossyScale();
+        const float hx = 0.5f * box->size().x * std::abs(s.x), hy = 0.5f * box->size().y * std::abs(s.y);
+        out.push_back({g->name(), g, c.x - hx, c.y - hy, c.x + hx, c.y + hy});
+    }
+    return out;
+}
+
+void expectOnScreenAndApart(const std::string& what) {
+    SCOPED_TRACE(what);
+    const float halfWidth = 0.5f * static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+    constexpr float eps = 1e-4f;
+    const std::vector<Control> controls = shownControls();
+    EXPECT_GE(controls.size(), 5u);
+    for (const Control& c : controls) {
+        EXPECT_GE(c.x0, -halfWidth - eps) << c.name << " leaves the screen on the left";
+        EXPECT_LE(c.x1, halfWidth + eps) << c.name << " leaves the screen on the right";
+        EXPECT_GE(c.y0, -0.5f - eps) << c.name << " leaves the screen at the bottom";
+        EXPECT_LE(c.y1, 0.5f + eps) << c.name << " leaves the screen at the top";
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            const Control &a = controls[i], &b = controls[j];
+            // A strip holds its items; a full-screen popup covers what is behind it on purpose.
+            if (a.object->transform()->isChildOf(b.object->transform()) ||
+                b.object->transform()->isChildOf(a.object->transform()))
+                continue;
+            const bool overlap = a.x0 < b.x1 - eps && b.x0 < a.x1 - eps && a.y0 < b.y1 - eps && b.y0 < a.y1 - eps;
+            EXPECT_FALSE(overlap) << a.name << " and " << b.name << " overlap";
+        }
+}
+
+TEST_F(FrontEnd, EveryPageKeepsItsControlsOnScreenAndApartOnPhoneShapes) {
+    ASSERT_TRUE(open());
+    for (auto [width, height] : {std::pair{1280, 720}, {2400, 1080}, {1024, 768}}) {
+        const std::string size = std::to_string(width) + " x " + std::to_string(height);
+        Screen::setSize(width, height);
+        w.frame(2);
+        expectOnScreenAndApart(size + " home");
+        press("SelectParamEngine");
+        press("SelectWeaponGun");
+        w.frame();
+        expectOnScreenAndApart(size + " home with the market page and a weapon slot open");
+        press("HomeMenu_BattleButton");
+        w.frame(2);
+        expectOnScreenAndApart(size + " battle setup");
+        press("BattleMenu_BackButton");
+        press("HomeMenu_ProfileMenu");
+        w.frame(2);
+        // The home screen is behind the popup; only the popup's controls count.
+        MainMenuController::switchPage(menu->pages.HomeMenu.get(), nullptr);
+        w.frame();
+        expectOnScreenAndApart(size + " profile editor");
+        menu->pages.ProfileMenu->getComponent<ProfilePopup>()->onClose();
+        MainMenuController::switchPage(nullptr, menu->pages.HomeMenu.get());
+        lock();
+        w.frame();
+    }
+    Screen::setSize(1280, 720);
 }
 
 } // namespace
