@@ -24,4 +24,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$ROOT/build-asan" && ctest --output-on-failure -j "$JOBS" --timeout 600)
 
+echo "== the phone build in headless chromium (scripts/web.sh test; IRONWAKE_SKIP_WEB=1 skips it)"
+if [ "${IRONWAKE_SKIP_WEB:-0}" = "1" ]; then
+  echo "skipped: IRONWAKE_SKIP_WEB=1"
+else
+  bash scripts/web.sh test
+fi
+
 echo "== all tests passed"

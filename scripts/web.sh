@@ -136,7 +136,8 @@ copy_headers() {
 build_dependencies() {
   fetch_sources
   mkdir -p "$PREFIX" "$CACHE/build"
-  build_cmake_library sdl2 "$CACHE/src/SDL2-2.26.5" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+  # SDL's configure checks are known for this SDL and emscripten: seeding them saves minutes.
+  build_cmake_library sdl2 "$CACHE/src/SDL2-2.26.5" -C "$ROOT/web/sdl2-emscripten-checks.cmake" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
     -DSDL_THREADS=OFF
   build_cmake_library sdl2_mixer "$CACHE/src/SDL2_mixer-2.6.2" -DBUILD_SHARED_LIBS=OFF \
     -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \

@@ -73,6 +73,15 @@ protected:
         home = menu->pages.HomeMenu->getComponent<HomeMenuScript>();
         return true;
     }
+    bool runUntilScene(const std::string& scene) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (SceneManager::activeSceneName() != scene) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            w.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
     static void lock() {
         if (InputManager* input = InputManager::instance.get()) input->isLocked = true;
     }
@@ -271,6 +280,34 @@ TEST_F(FrontEnd, BattleSetupStoresChoicesAndAwards) {
     EXPECT_EQ(battle->friendsSelectedIcons[0]->color, battle->friendColor);
     press("BattleMenu_BackButton");
     EXPECT_TRUE(shown(menu->pages.HomeMenu));
+}
+
+TEST_F(FrontEnd, StartsShowTheLoadingPageAndLoadTheirScene) {
+    ASSERT_TRUE(open());
+    press("HomeMenu_BattleButton");
+    w.frame();
+    press("BattleMenu_World_Reef-Battle");
+    Ref<GameObject> loading = menu->pages.LoadingMenu;
+    InputManager::clickedButton = "BattleMenu_PlayButton";
+    w.frame();
+    // The loading page shows until the battle world replaces the menu.
+    EXPECT_TRUE(!loading || loading->activeInHierarchy());
+    EXPECT_TRUE(runUntilScene("Reef-Battle"));
+    EXPECT_EQ(GameManager::instance().gameType, GameManager::GameType::BATTLE);
+    EXPECT_EQ(test::GameTestWorld::events("battle_world_Reef-Battle"), 1);
+    EXPECT_EQ(test::GameTestWorld::events("battle_start_Cruiser"), 1);
+    EXPECT_EQ(test::GameTestWorld::events("page view: Reef-Battle"), 1);
+}
+
+TEST_F(FrontEnd, FreeRoamingStartsFromTheHomeScreen) {
+    ASSERT_TRUE(open());
+    Ref<GameObject> loading = menu->pages.LoadingMenu;
+    InputManager::clickedButton = "HomeMenu_PlayButton";
+    w.frame();
+    EXPECT_TRUE(!loading || loading->activeInHierarchy());
+    EXPECT_TRUE(runUntilScene("ocean"));
+    EXPECT_EQ(GameManager::instance().gameType, GameManager::GameType::FREE);
+    EXPECT_EQ(test::GameTestWorld::events("page view: ocean"), 1);
 }
 
 TEST_F(FrontEnd, AStoredWorldThatIsGoneFallsBackToTheDefault) {

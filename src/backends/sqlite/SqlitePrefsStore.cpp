@@ -13,6 +13,9 @@
 #include <vector>
 
 #include <sqlite3.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "engine/FloatChars.h"
 #include "platform/log.h"
@@ -246,6 +249,17 @@ std::optional<SqlitePrefsStore::Failure> SqlitePrefsStore::connect(const std::st
         sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
         return failed();
     }
+#ifdef __EMSCRIPTEN__
+    // In a page the folder lives in memory until the page copies it to the browser's storage: every
+    // commit asks for that copy (the page makes one per batch of commits).
+    sqlite3_commit_hook(
+        raw,
+        [](void*) {
+            EM_ASM(if (Module.iwProfileChanged) Module.iwProfileChanged(););
+            return 0;
+        },
+        nullptr);
+#endif
 
     std::string check;
     const auto keepFirstColumn = [](void* target, int, char** values, char**) {

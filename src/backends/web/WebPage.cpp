@@ -24,7 +24,14 @@ double nextDueMs = 0;
 std::function<bool()> runningFrame;
 std::function<int()> runningFinish;
 
+bool firstFrame = true;
+
 void tick() {
+    if (firstFrame) {
+        // For the page's own measurements: when the first frame started, in the page's clock.
+        EM_ASM(Module.iwFirstFrameMs = performance.now(););
+        firstFrame = false;
+    }
     if (runningFrame()) return;
     emscripten_cancel_main_loop();
     runningFinish();
