@@ -24,7 +24,7 @@ using test::Picture;
 const std::string kBinary = std::string(IRONWAKE_BINARY_DIR) + "/src/app/ironwake";
 const fs::path kScript = fs::path(IRONWAKE_CONTENT_DIR).parent_path() / "tests" / "ui" / "journey.script";
 constexpr int kStartingCoins = 60000; // the vehicle (50 000), an engine step, a gun and a pack
-constexpr double kRunSeconds = 27.5;
+constexpr double kRunSeconds = 19;
 
 bool onPath(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
