@@ -115,7 +115,8 @@ bool BornScript::createCharacter() {
     // Ships and submarines alike: the vehicle core is what every computer vehicle carries.
     WaterVehicleScript* vehicle = character->getComponent<WaterVehicleScript>();
     if (!vehicle) {
-        Debug::log(gameObject()->name() + ": template " + chosen->path() + " has no vehicle component");
+        if (_templatesReported.insert(chosen).second)
+            Debug::log(gameObject()->name() + ": template " + chosen->path() + " has no vehicle component");
         Object::destroy(character);
         return false;
     }

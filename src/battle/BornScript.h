@@ -5,6 +5,7 @@
 // while the player is within a ring of distances around it, so vehicles appear near the player but
 // out of sight. It registers each vehicle with the battle manager and reports its end.
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,8 @@ private:
     void countRemoved(bool destroyed);
 
     bool _reported = false;
+    /// Templates without a vehicle component already logged.
+    std::set<const Template*> _templatesReported;
     static Tally& mutableTally();
 };
 

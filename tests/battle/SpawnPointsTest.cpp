@@ -167,7 +167,7 @@ TEST(SpawnPoint, BadSpawnPointsAndTemplatesAreLoggedOnceAndTheRestPlays) {
     };
     EXPECT_EQ(count("Empty: spawn point has no vehicle templates"), 1);
     EXPECT_EQ(count("Flat: spawn point has no box"), 1);
-    EXPECT_GE(count("Rocky: template SpawnTest/Rock has no vehicle component"), 1);
+    EXPECT_EQ(count("Rocky: template SpawnTest/Rock has no vehicle component"), 1);
     EXPECT_GE(good->charactersOnScene, 2);
     EXPECT_EQ(rock->charactersOnScene, 0);
 }

@@ -69,3 +69,32 @@ TEST(CommandLine, AHeadlessRunReportsItsFramesAndTheFreeGameItPlayed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CommandLine, ComputerShipsRoamAroundThePlayerAndFightTheBattle) {
+    iw::test::TempDir dir;
+    ProgramRun free = ironwake("--headless --game free --quit-after 300 --seed 2 --report - --data-dir " +
+                               dir.str());
+    ASSERT_EQ(free.exitCode, 0);
+    nlohmann::json r = parse(free.out);
+    ASSERT_TRUE(r.is_object()) << free.out;
+    const nlohmann::json& sea = r["computerVehicles"];
+    EXPECT_GT(sea["Enemy"]["created"].get<int>() + sea["Friend"]["created"].get<int>(), 0);
+    EXPECT_GT(sea["Enemy"]["removed"].get<int>() + sea["Friend"]["removed"].get<int>(), 0)
+        << "traffic left behind is removed";
+    EXPECT_GE(sea["mostAlive"].get<int>(), 1);
+    EXPECT_LE(sea["mostAlive"].get<int>(), 5) << "never more than the global cap alive";
+
+    ProgramRun battle = ironwake("--headless --game battle --enemies 3 --friends 2 --seed 2 --quit-after 600 "
+                                 "--report - --data-dir " + dir.str());
+    ASSERT_EQ(battle.exitCode, 0);
+    r = parse(battle.out);
+    ASSERT_TRUE(r.is_object()) << battle.out;
+    EXPECT_EQ(r["computerVehicles"]["Enemy"]["created"], 3);
+    EXPECT_EQ(r["computerVehicles"]["Friend"]["created"], 2);
+    EXPECT_NE(r["outcome"], "running");
+    EXPECT_GT(r["killsBySide"]["friends"].get<int>() + r["killsBySide"]["enemies"].get<int>(), 0);
+}
+
+} // namespace
