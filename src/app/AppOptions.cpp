@@ -1,6 +1,7 @@
 #include "app/AppOptions.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -44,6 +45,11 @@ bool parseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
                 return false;
             }
             out = argv[++i];
+            // An empty value would quietly mean "the default" (for --data-dir: the real profile).
+            if (!*out) {
+                error = a + " needs a value that is not empty";
+                return false;
+            }
             return true;
         };
         const char* v = nullptr;
@@ -81,7 +87,8 @@ bool parseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
         } else if (a == "--quit-after") {
             double s = 0;
             if (!value(v)) return false;
-            if (!parseNumber(v, s) || s < 0) return error = "--quit-after takes a number of seconds", false;
+            if (!parseNumber(v, s) || !std::isfinite(s) || s < 0)
+                return error = "--quit-after takes a finite, non-negative number of seconds", false;
             o.quitAfter = s;
         } else if (a == "--frames") {
             long n = 0;

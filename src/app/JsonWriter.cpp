@@ -5,6 +5,7 @@
 
 #include "engine/FloatChars.h"
 
+#include "platform/log.h"
 #include "platform/text.h"
 
 namespace iw {
@@ -14,7 +15,11 @@ JsonWriter& JsonWriter::field(const std::string& key, const std::string& value) 
 }
 
 JsonWriter& JsonWriter::field(const std::string& key, double value) {
-    if (!std::isfinite(value)) return raw(key, "null");
+    // JSON has no NaN or infinity, and readers of the report expect a number here.
+    if (!std::isfinite(value)) {
+        Debug::log("report: \"" + key + "\" is not a finite number; written as 0");
+        return raw(key, "0");
+    }
     char buf[64];
     return raw(key, std::string(buf, floatchars::toChars(buf, buf + sizeof buf, value)));
 }

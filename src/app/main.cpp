@@ -36,6 +36,8 @@ constexpr double kHeadlessFrame = 1.0 / 40.0;
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
 constexpr int kNoWindowExitCode = 3;
+// The run went to its end but what it was asked to write (the report, the log) is not all there.
+constexpr int kOutputFailedExitCode = 1;
 
 std::string defaultDataDir() {
     std::string sdl = iw::sdlPrefPath();
@@ -56,7 +58,8 @@ struct RunStats {
     double triangles = 0;
 };
 
-void writeReport(const iw::AppOptions& o, const RunStats& stats, iw::GameWiring& wiring) {
+/// False (with a line on stderr) when the report could not be written whole.
+bool writeReport(const iw::AppOptions& o, const RunStats& stats, iw::GameWiring& wiring) {
     iw::JsonWriter r;
     r.field("game", std::string("none"));
     r.field("outcome", std::string("running"));
@@ -77,13 +80,15 @@ void writeReport(const iw::AppOptions& o, const RunStats& stats, iw::GameWiring&
         r.field("trianglesPerFrame", stats.triangles / n);
     }
     std::string text = r.str() + "\n";
+    bool written = false;
     if (o.report == "-") {
-        std::cout << text << std::flush;
+        written = static_cast<bool>(std::cout << text << std::flush);
     } else {
         std::ofstream out(o.report);
-        if (!out) iw::Debug::log("cannot write the report to " + o.report);
-        out << text;
+        written = out && (out << text).flush() && (out.close(), !out.fail());
     }
+    if (!written) std::cerr << "ironwake: cannot write the report to " << o.report << "\n";
+    return written;
 }
 
 void findContent(const char* argv0) {
@@ -136,9 +141,15 @@ std::optional<int> GameRun::setUp(int argc, char** argv) {
         std::cout << iw::appUsage();
         return 0;
     }
-    if (!o.log.empty() && !iw::Debug::setLogFile(o.log)) {
-        std::cerr << "ironwake: cannot write the log file " << o.log << "\n";
-        return 2;
+    if (!o.log.empty()) {
+        // Opening is not enough (/dev/full opens): the first line must get there too.
+        bool opened = iw::Debug::setLogFile(o.log);
+        if (opened) iw::Debug::log("ironwake: log started");
+        if (!opened || iw::Debug::logFileFailed()) {
+            iw::Debug::setLogFile("");
+            std::cerr << "ironwake: cannot write the log file " << o.log << "\n";
+            return 2;
+        }
     }
     if (o.dataDir.empty()) o.dataDir = defaultDataDir();
     store = iw::openPrefsStore(o.dataDir);
@@ -256,11 +267,15 @@ bool GameRun::frame() {
 
 int GameRun::finish() {
     if (!o.screenshot.empty() && !renderer) iw::Debug::log("--screenshot needs a window; none was taken");
-    if (!o.report.empty()) writeReport(o, stats, *wiring);
+    const bool reportWritten = o.report.empty() || writeReport(o, stats, *wiring);
     iw::PlayerPrefs::save();
     world->clear();
     iw::PrefsStore::install(nullptr);
-    return 0;
+    if (!o.log.empty() && iw::Debug::logFileFailed()) {
+        std::cerr << "ironwake: the log file " << o.log << " is incomplete\n";
+        return kOutputFailedExitCode;
+    }
+    return reportWritten ? 0 : kOutputFailedExitCode;
 }
 
 } // namespace

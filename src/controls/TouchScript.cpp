@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -101,6 +102,14 @@ bool parseLine(const std::string& text, TouchScript::Command& c, std::string& re
 
 } // namespace
 
+namespace {
+/// A line as quoted in an error: its start only.
+std::string shortened(const std::string& line) {
+    constexpr std::size_t kMaxQuoted = 80;
+    return line.size() > kMaxQuoted ? line.substr(0, kMaxQuoted) + "..." : line;
+}
+} // namespace
+
 bool TouchScript::parse(const std::string& text, std::string& error) {
     std::vector<Command> commands;
     std::istringstream lines(text);
@@ -112,7 +121,7 @@ bool TouchScript::parse(const std::string& text, std::string& error) {
         c.line = number;
         std::string reason;
         if (!parseLine(body, c, reason)) {
-            error = "line " + std::to_string(number) + ": " + reason + ": " + line;
+            error = "line " + std::to_string(number) + ": " + reason + ": " + shortened(line);
             return false;
         }
         commands.push_back(std::move(c));
@@ -127,14 +136,30 @@ bool TouchScript::parse(const std::string& text, std::string& error) {
 }
 
 bool TouchScript::load(const std::string& path, std::string& error) {
+    std::error_code fileError;
+    if (!std::filesystem::is_regular_file(path, fileError)) {
+        error = path + ": not a script file";
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, fileError);
+    if (fileError || size > maxScriptBytes) {
+        error = path + ": a script is at most " + std::to_string(maxScriptBytes) + " bytes";
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         error = path + ": cannot be read";
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!parse(text.str(), error)) {
+    // Read at most the limit, whatever the file grew to since it was measured.
+    std::string text(maxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > maxScriptBytes) {
+        error = path + ": a script is at most " + std::to_string(maxScriptBytes) + " bytes";
+        return false;
+    }
+    if (!parse(text, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -42,8 +42,11 @@ public:
     /// Reads a script; false with `error` ("line N: …") at the first line that does not parse,
     /// and then no command is kept.
     bool parse(const std::string& text, std::string& error);
-    /// parse() on a file's text; false with `error` also when the file cannot be read.
+    /// parse() on a file's text; false with `error` also when the file cannot be read, is not a
+    /// regular file (a folder, /dev/zero) or is longer than maxScriptBytes.
     bool load(const std::string& path, std::string& error);
+    /// Scripts are hand-written or generated for a run: a megabyte is far more than any needs.
+    static constexpr std::size_t maxScriptBytes = 1 << 20;
     /// The commands in the order they run (by time; lines with equal times in file order).
     const std::vector<Command>& commands() const { return _commands; }
 

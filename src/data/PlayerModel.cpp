@@ -1,9 +1,11 @@
 #include "data/PlayerModel.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
 #include "menus/ProfileSettingsScript.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
 
@@ -65,6 +67,28 @@ bool parseFloats(const std::string& text, std::size_t count, std::vector<float>&
     for (std::size_t i = 0; i < count; ++i) {
         if (!TextFormat::parseFloat(pieces[i], out[i])) return false;
     }
+    return true;
+}
+
+/// The stored pose pieces; false (the caller's default) when they do not parse, and with a log
+/// line when one is not a finite number (it would break the physics and be saved back for good).
+bool parseStoredPose(const std::string& key, const std::string& fallback, std::size_t count, std::vector<float>& out) {
+    if (!parseFloats(PlayerPrefs::getString(key, fallback), count, out)) return false;
+    for (float v : out)
+        if (!std::isfinite(v)) {
+            Debug::log("PlayerModel: \"" + key + "\" holds a number that is not finite; using the default");
+            return false;
+        }
+    return true;
+}
+
+/// True when every piece is finite; otherwise nothing is stored, with a log line.
+bool allFinite(const std::string& key, std::initializer_list<float> values) {
+    for (float v : values)
+        if (!std::isfinite(v)) {
+            Debug::log("PlayerModel: \"" + key + "\" not stored: a number is not finite");
+            return false;
+        }
     return true;
 }
 
@@ -140,23 +164,24 @@ DateTime PlayerModel::getInstallDate() {
 
 Vector3 PlayerModel::position() {
     std::vector<float> v;
-    if (!parseFloats(PlayerPrefs::getString(positionKey, defaultPosition), 3, v)) return Vector3(0.0f);
+    if (!parseStoredPose(positionKey, defaultPosition, 3, v)) return Vector3(0.0f);
     return Vector3(v[0], v[1], v[2]);
 }
 
 void PlayerModel::setPosition(const Vector3& value) {
+    if (!allFinite(positionKey, {value.x, value.y, value.z})) return;
     PlayerPrefs::setString(positionKey, joinFloats({value.x, value.y, value.z}));
 }
 
 Quaternion PlayerModel::rotation() {
     std::vector<float> v;
     // glm's constructor takes w first.
-    if (!parseFloats(PlayerPrefs::getString(rotationKey, defaultRotation), 4, v))
-        return Quaternion(0, 0, 0, 0);
+    if (!parseStoredPose(rotationKey, defaultRotation, 4, v)) return Quaternion(0, 0, 0, 0);
     return Quaternion(v[3], v[0], v[1], v[2]);
 }
 
 void PlayerModel::setRotation(const Quaternion& value) {
+    if (!allFinite(rotationKey, {value.x, value.y, value.z, value.w})) return;
     PlayerPrefs::setString(rotationKey, joinFloats({value.x, value.y, value.z, value.w}));
 }
 

@@ -31,6 +31,48 @@ namespace {
 
 constexpr double kIntMin = std::numeric_limits<int>::min();
 constexpr double kIntMax = std::numeric_limits<int>::max();
+constexpr double kFloatMax = std::numeric_limits<float>::max();
+/// Children nested deeper than this are skipped (logged): no content needs more, and every walk
+/// of a hierarchy recurses.
+constexpr int kMaxNesting = 100;
+
+/// Arrays and objects nest at most this deep in a content file: copying, comparing and writing
+/// JSON recurse, so deeper documents are refused before they are parsed. Far above what
+/// kMaxNesting objects need.
+constexpr int kMaxJsonNesting = 512;
+
+/// The deepest nesting of brackets in JSON text, outside strings (comments may miscount, which
+/// only errs on the side of refusing).
+int nestingDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+/// A JSON number as a float; numbers beyond the float range become the largest float of their sign.
+float jsonFloat(const json& n) { return static_cast<float>(std::clamp(n.get<double>(), -kFloatMax, kFloatMax)); }
+
+/// A value for a log line: scalars as written, arrays and objects by kind (content may nest them
+/// deeply, and a line stays short).
+std::string describeValue(const json& n) {
+    if (n.is_structured()) return std::string("(") + n.type_name() + ")";
+    std::string text = n.dump();
+    constexpr std::size_t kMaxShown = 80;
+    return text.size() > kMaxShown ? text.substr(0, kMaxShown) + "..." : text;
+}
 
 class JsonFieldReader final : public FieldVisitor {
 public:
@@ -58,7 +100,7 @@ public:
     }
     void visit(const char* name, float& v) override {
         if (auto* n = node(name)) {
-            if (n->is_number()) v = n->get<float>();
+            if (n->is_number()) v = jsonFloat(*n);
             else wrongType(name, "a number");
         }
     }
@@ -71,19 +113,19 @@ public:
     void visit(const char* name, Vector2& v) override {
         if (auto* n = node(name)) {
             if (!numbers(*n, 2, 2)) return wrongType(name, "[x, y]");
-            v = Vector2((*n)[0].get<float>(), (*n)[1].get<float>());
+            v = Vector2(jsonFloat((*n)[0]), jsonFloat((*n)[1]));
         }
     }
     void visit(const char* name, Vector3& v) override {
         if (auto* n = node(name)) {
             if (!numbers(*n, 3, 3)) return wrongType(name, "[x, y, z]");
-            v = Vector3((*n)[0].get<float>(), (*n)[1].get<float>(), (*n)[2].get<float>());
+            v = Vector3(jsonFloat((*n)[0]), jsonFloat((*n)[1]), jsonFloat((*n)[2]));
         }
     }
     void visit(const char* name, Quaternion& v) override {
         if (auto* n = node(name)) {
             if (!numbers(*n, 3, 3)) return wrongType(name, "Euler angles [x, y, z]");
-            v = Rotations::euler((*n)[0].get<float>(), (*n)[1].get<float>(), (*n)[2].get<float>());
+            v = Rotations::euler(jsonFloat((*n)[0]), jsonFloat((*n)[1]), jsonFloat((*n)[2]));
         }
     }
     void visit(const char* name, Color& v) override {
@@ -94,8 +136,8 @@ public:
                 return;
             }
             if (!numbers(*n, 3, 4)) return wrongType(name, "[r, g, b] or [r, g, b, a]");
-            v = Color((*n)[0].get<float>(), (*n)[1].get<float>(), (*n)[2].get<float>(),
-                      n->size() > 3 ? (*n)[3].get<float>() : 1.0f);
+            v = Color(jsonFloat((*n)[0]), jsonFloat((*n)[1]), jsonFloat((*n)[2]),
+                      n->size() > 3 ? jsonFloat((*n)[3]) : 1.0f);
         }
     }
     void visit(const char* name, Ref<GameObject>& v) override {
@@ -374,6 +416,7 @@ struct Builder {
     std::vector<PendingBinding> bindings;
     std::vector<PendingActivity> activity;
     std::vector<const Template*> building; // templates being built, outermost first
+    int depth = 0;                          // objects being built, outermost first
 
     static std::string at(const std::string& file, const std::string& path) { return file + ": " + path; }
 
@@ -386,7 +429,7 @@ struct Builder {
             Debug::log(where + "/" + key + ": expected [x, y, z]");
             return def;
         }
-        return Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
+        return Vector3(jsonFloat((*it)[0]), jsonFloat((*it)[1]), jsonFloat((*it)[2]));
     }
 
     /// The string under `key`, `def` when absent; any other type is logged and ignored.
@@ -429,6 +472,19 @@ struct Builder {
             Debug::log(at(file, path) + ": expected an object");
             return nullptr;
         }
+        if (depth >= kMaxNesting) {
+            Debug::log(at(file, path) + ": nested more than " + std::to_string(kMaxNesting) +
+                       " objects deep; this object and its children are skipped");
+            return nullptr;
+        }
+        ++depth;
+        GameObject* go = buildNested(n, file, path, parent, resolve);
+        --depth;
+        return go;
+    }
+
+    GameObject* buildNested(const json& n, const std::string& file, const std::string& path, Transform* parent,
+                            const std::function<GameObject*(const std::string&)>& resolve) {
         if (n.contains("template")) return placeTemplate(n, file, path, parent);
         std::string name = text(n, "name", "GameObject", at(file, path));
         GameObject* go = world.createGameObject(name);
@@ -436,7 +492,7 @@ struct Builder {
         if (auto it = n.find("tag"); it != n.end() && it->is_string()) go->setTag(it->get<std::string>());
         if (auto it = n.find("layer"); it != n.end()) {
             int layer = it->is_string() ? LayerMask::nameToLayer(it->get<std::string>()) : -1;
-            if (layer < 0) Debug::log(at(file, path) + "/layer: unknown layer " + it->dump());
+            if (layer < 0) Debug::log(at(file, path) + "/layer: unknown layer " + describeValue(*it));
             else go->setLayer(layer);
         }
         pose(*go, n, at(file, path));
@@ -449,7 +505,7 @@ struct Builder {
                 std::string cpath = path + "/components[" + std::to_string(i) + "]";
                 std::string type;
                 if (auto ty = cn.find("type"); ty != cn.end())
-                    type = ty->is_string() ? ty->get<std::string>() : ty->dump();
+                    type = ty->is_string() ? ty->get<std::string>() : describeValue(*ty);
                 const ComponentType* t = ComponentRegistry::find(type);
                 if (!t || !t->create) {
                     Debug::log(at(file, cpath) + ": unknown component type '" + type + "'");
@@ -575,10 +631,18 @@ bool readJsonFile(const std::string& path, json& out) {
     }
     std::stringstream ss;
     ss << in.rdbuf();
+    return parseJson(ss.str(), path, out);
+}
+
+bool parseJson(const std::string& text, const std::string& where, json& out) {
+    if (nestingDepth(text) > kMaxJsonNesting) {
+        Debug::log(where + ": nested deeper than " + std::to_string(kMaxJsonNesting) + " levels; not read");
+        return false;
+    }
     try {
-        out = json::parse(ss.str(), nullptr, true, /*ignore_comments=*/true);
+        out = json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const json::parse_error& e) {
-        Debug::log(path + ": does not parse: " + e.what());
+        Debug::log(where + ": does not parse: " + e.what());
         return false;
     }
     return true;
@@ -614,7 +678,9 @@ void instantiateScene(World& world, const SceneData& scene) {
         }
         return nullptr;
     };
-    const json& objs = scene.root.contains("objects") ? scene.root["objects"] : json::array();
+    static const json noObjects = json::array();
+    auto found = scene.root.find("objects");
+    const json& objs = found != scene.root.end() ? *found : noObjects; // a reference: scenes are big
     if (!objs.is_array()) Debug::log(scene.file + ": objects: expected an array");
     else
         for (std::size_t i = 0; i < objs.size(); ++i)
@@ -703,12 +769,29 @@ ResourceCache& cache() {
     return c;
 }
 
+/// The longest file name the file systems we run on take, in bytes.
+constexpr std::size_t kMaxFileName = 255;
+/// Room for the ".json" that follows a content name.
+constexpr std::size_t kMaxContentName = kMaxFileName - 5;
+
 bool safeResourcePath(const std::string& p) {
     // Paths name content, never escape it.
     if (p.empty() || p.front() == '/' || p.find('\\') != std::string::npos) return false;
-    for (const auto& part : fs::path(p))
+    for (const auto& part : fs::path(p)) {
         if (part == "..") return false;
+        if (part.native().size() > kMaxContentName) {
+            Debug::log("Resources: the name '" + p.substr(0, 40) + "...' is longer than " +
+                       std::to_string(kMaxContentName) + " bytes; refused");
+            return false;
+        }
+    }
     return true;
+}
+
+/// Never throws: a name the file system refuses reads as absent.
+bool fileExists(const std::string& file) {
+    std::error_code error;
+    return fs::is_regular_file(file, error);
 }
 } // namespace
 
@@ -726,7 +809,7 @@ const Template* loadTemplate(const std::string& path, bool logMissing) {
         return nullptr;
     }
     std::string file = c.root + "/templates/" + path + ".json";
-    if (!fs::exists(file)) {
+    if (!fileExists(file)) {
         if (logMissing) Debug::log("Resources: no template '" + path + "' (" + file + ")");
         c.missingTemplates.insert(path);
         return nullptr;
@@ -759,7 +842,7 @@ const Sprite* Resources::loadSprite(const std::string& path) {
     }
     if (!safeResourcePath(path)) return nullptr;
     std::string file = c.root + "/sprites/" + path + ".json";
-    if (!fs::exists(file)) return nullptr;
+    if (!fileExists(file)) return nullptr;
     json r;
     if (!content::readJsonFile(file, r)) return nullptr;
     std::unique_ptr<Sprite> s;
@@ -1016,7 +1099,33 @@ void SceneLoad::activate(World& world) {
 }
 
 bool SceneManager::sceneExists(const std::string& name) {
-    return safeResourcePath(name) && fs::exists(sceneFile(name));
+    return safeResourcePath(name) && fileExists(sceneFile(name));
+}
+
+namespace {
+/// Whether the content node (an object, or a template placed by it) holds an object of this name.
+bool nodeHasObject(const json& n, const std::string& objectName, int depth) {
+    if (!n.is_object() || depth >= kMaxNesting) return false;
+    if (auto name = n.find("name"); name != n.end() && name->is_string() && *name == objectName) return true;
+    if (auto placed = n.find("template"); placed != n.end()) {
+        const Template* t = placed->is_string() ? loadTemplate(placed->get<std::string>(), false) : nullptr;
+        return t && nodeHasObject(t->data().root, objectName, depth + 1);
+    }
+    if (auto kids = n.find("children"); kids != n.end() && kids->is_array())
+        for (const json& kid : *kids)
+            if (nodeHasObject(kid, objectName, depth + 1)) return true;
+    return false;
+}
+} // namespace
+
+bool SceneManager::sceneHasObject(const std::string& scene, const std::string& objectName) {
+    if (!sceneExists(scene)) return false;
+    std::shared_ptr<const SceneData> data = readScene(scene, sceneFile(scene));
+    auto objects = data->root.find("objects");
+    if (objects == data->root.end() || !objects->is_array()) return false;
+    for (const json& n : *objects)
+        if (nodeHasObject(n, objectName, 0)) return true;
+    return false;
 }
 
 namespace {
@@ -1078,7 +1187,7 @@ bool loadProject(const std::string& file, std::vector<std::pair<int, int>>& igno
         }
         for (auto& other : *it) {
             int b = other.is_string() ? LayerMask::nameToLayer(other.get<std::string>()) : -1;
-            if (b < 0) Debug::log(file + ": collisionMatrix/" + it.key() + ": unknown layer " + other.dump());
+            if (b < 0) Debug::log(file + ": collisionMatrix/" + it.key() + ": unknown layer " + describeValue(other));
             else ignoredPairs.emplace_back(a, b);
         }
     }

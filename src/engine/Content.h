@@ -33,6 +33,9 @@ namespace content {
 
 /// Reads and parses a JSON file; logs "<file>: <reason>" and returns false when it cannot.
 bool readJsonFile(const std::string& path, nlohmann::json& out);
+/// Parses content text as readJsonFile does (comments allowed, nesting limited); `where` names it
+/// in log lines.
+bool parseJson(const std::string& text, const std::string& where, nlohmann::json& out);
 
 /// Builds the object tree of a template node under `parent`; awake runs when the whole tree exists.
 GameObject* instantiateTemplate(World& world, const Template& t, Transform* parent);

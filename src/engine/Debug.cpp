@@ -17,6 +17,7 @@ struct LogState {
     std::recursive_mutex mutex;
     bool quiet = false;
     std::ofstream file;
+    bool fileFailed = false;
     std::map<int, Listener> listeners;
     int nextListenerId = 1;
 };
@@ -35,7 +36,8 @@ void Debug::log(const std::string& line) {
     const std::string text = line + '\n';
     // One write per line, so lines of other processes sharing stderr do not cut into ours.
     if (!s.quiet) std::fwrite(text.data(), 1, text.size(), stderr);
-    if (s.file.is_open()) s.file.write(text.data(), static_cast<std::streamsize>(text.size())).flush();
+    if (s.file.is_open() && !s.file.write(text.data(), static_cast<std::streamsize>(text.size())).flush())
+        s.fileFailed = true;
     // A copy, so that a listener may remove itself (or others) while it is being called.
     std::vector<Listener> listeners;
     listeners.reserve(s.listeners.size());
@@ -64,9 +66,16 @@ bool Debug::setLogFile(const std::string& path) {
     std::lock_guard lock(s.mutex);
     if (s.file.is_open()) s.file.close();
     s.file.clear();
+    s.fileFailed = false;
     if (path.empty()) return true;
     s.file.open(path, std::ios::out | std::ios::app);
     return s.file.is_open();
+}
+
+bool Debug::logFileFailed() {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.fileFailed;
 }
 
 void Debug::setQuiet(bool quiet) {

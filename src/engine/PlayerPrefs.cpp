@@ -1,4 +1,7 @@
 #include <atomic>
+#include <cmath>
+
+#include "platform/log.h"
 
 #include "platform/prefs.h"
 
@@ -21,7 +24,13 @@ int PlayerPrefs::getInt(const std::string& key, int defaultValue) {
 float PlayerPrefs::getFloat(const std::string& key, float defaultValue) {
     PrefsStore* store = PrefsStore::installed();
     float value = 0.0f;
-    return store && store->getFloat(key, value) ? value : defaultValue;
+    if (!store || !store->getFloat(key, value)) return defaultValue;
+    // A NaN or infinity (a damaged or edited store) would spread through everything computed from it.
+    if (!std::isfinite(value)) {
+        Debug::log("Preferences: \"" + key + "\" holds a number that is not finite; using the default");
+        return defaultValue;
+    }
+    return value;
 }
 
 std::string PlayerPrefs::getString(const std::string& key, const std::string& defaultValue) {
@@ -35,6 +44,10 @@ void PlayerPrefs::setInt(const std::string& key, int value) {
 }
 
 void PlayerPrefs::setFloat(const std::string& key, float value) {
+    if (!std::isfinite(value)) {
+        Debug::log("Preferences: \"" + key + "\" not stored: the number is not finite");
+        return;
+    }
     if (PrefsStore* store = PrefsStore::installed()) store->setFloat(key, value);
 }
 

@@ -8,6 +8,7 @@
 #include "data/Vehicle.h"
 #include "data/Vehicles.h"
 #include "game/GameManager.h"
+#include "game/GameScript.h"
 #include "game/SceneLoaderScript.h"
 #include "platform/log.h"
 #include "platform/math.h"
@@ -54,6 +55,18 @@ bool fail(std::string& error, const std::string& reason) {
     error = reason;
     Debug::log("GameLauncher: " + reason);
     return false;
+}
+
+/// A battle world is a scene with the place where the player's vehicle starts a battle.
+bool isBattleWorld(const std::string& scene) { return SceneManager::sceneHasObject(scene, GameScript::battleStartName); }
+
+/// The world saved by the last battle setup, or the default one when that is no battle world.
+std::string savedBattleWorld(GameManager& game) {
+    const std::string saved = game.worldName();
+    if (isBattleWorld(saved)) return saved;
+    Debug::log("GameLauncher: the saved world '" + saved + "' is not a battle world; sailing " +
+               GameManager::defaultWorldName);
+    return GameManager::defaultWorldName;
 }
 
 /// What the battle setup writes before its play button loads the world.
@@ -103,8 +116,12 @@ bool GameLauncher::launch(const Options& o, std::string& error) {
     if (o.vehicle && !catalogue.getByIndex(*o.vehicle))
         return fail(error, "--vehicle must be 0 to " + std::to_string(catalogue.vehicleCount() - 1));
     GameManager& game = GameManager::instance();
+    if (type == GameType::BATTLE && !o.world.empty() && SceneManager::sceneExists(o.world) &&
+        !isBattleWorld(o.world))
+        return fail(error, "'" + o.world + "' is not a battle world (it has no " +
+                               GameScript::battleStartName + ")");
     const std::string scene = type == GameType::FREE     ? freeScene
-                              : type == GameType::BATTLE ? (o.world.empty() ? game.worldName() : o.world)
+                              : type == GameType::BATTLE ? (o.world.empty() ? savedBattleWorld(game) : o.world)
                                                          : arenaScene;
     if (!SceneManager::sceneExists(scene)) return fail(error, "no scene named '" + scene + "'");
 

@@ -72,8 +72,11 @@ void IslandShape::awake() {
     TerrainCollider* terrainCollider = findOrCreateTerrain();
     const float step = std::max(kMinSpacing, spacing);
     // An odd number of samples per side, so that one lies on the centre.
+    // Clamped before the conversion: a huge (or non-finite) radius is out of int range.
+    const float wanted = std::ceil(extent() / step);
     const int halfSamples =
-        std::clamp(static_cast<int>(std::ceil(extent() / step)), 1, kMaxSamplesPerSide / 2);
+        std::isfinite(wanted) ? static_cast<int>(std::clamp(wanted, 1.0f, static_cast<float>(kMaxSamplesPerSide / 2)))
+                              : kMaxSamplesPerSide / 2;
     const int samples = 2 * halfSamples + 1;
     const float half = halfSamples * step;
     std::vector<float> heights(static_cast<std::size_t>(samples) * samples);

@@ -18,6 +18,9 @@ public:
 
     /// Also append every line to this file (empty path: stop). Returns false when it cannot be opened.
     static bool setLogFile(const std::string& path);
+    /// True once a line could not be written to the log file (a full disk, /dev/full); cleared by
+    /// setLogFile.
+    static bool logFileFailed();
     /// Silence stderr (benchmarks); the listeners and the log file still get every line.
     static void setQuiet(bool quiet);
 };

@@ -28,6 +28,9 @@ public:
     static void reloadActiveScene();
     static std::string activeSceneName();
     static bool sceneExists(const std::string& name);
+    /// True when the scene's file places an object of this name (directly, or as the root or a
+    /// child of a template it places), without loading it. False for an unknown scene.
+    static bool sceneHasObject(const std::string& scene, const std::string& objectName);
 };
 
 } // namespace iw

@@ -35,6 +35,8 @@ std::string withoutCloneSuffix(const std::string& name) {
 }
 
 std::string number(float v) {
+    // JSON has no NaN or infinity; the report stays readable whatever the physics did.
+    if (!std::isfinite(v)) return "0";
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.3f", static_cast<double>(v));
     return buffer;

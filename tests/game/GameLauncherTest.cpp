@@ -15,9 +15,13 @@ using GameType = GameManager::GameType;
 class GameLauncherTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* scene : {"intro", "ocean", "Ocean-Battle", "Online-Volcano", "Archipelago"})
+        for (const char* scene : {"intro", "ocean", "Ocean-Battle", "Online-Volcano", "Archipelago"}) {
+            // A battle world has the place where the player starts.
+            const bool battle = std::string(scene) == "Ocean-Battle" || std::string(scene) == "Archipelago";
             w.useContent(std::string("scenes/") + scene + ".json",
-                         std::string(R"({"objects": [{"name": ")") + scene + R"( marker"}]})");
+                         std::string(R"({"objects": [{"name": ")") + scene + R"( marker"})" +
+                             (battle ? R"(, {"name": "BattleStartPosition"})" : "") + "]}");
+        }
     }
     bool launch(const GameLauncher::Options& o) {
         std::string error;

@@ -41,6 +41,17 @@ TEST(IslandShapeTest, CraterSinksTheTopBelowItsRim) {
     EXPECT_LT(volcano->heightAt(0, 0), volcano->heightAt(40, 0));
 }
 
+TEST(IslandShapeTest, AHugeRadiusGivesTheLargestGridInsteadOfAnOutOfRangeConversion) {
+    test::GameWorld w;
+    GameObject* go = GameObject::create("Island");
+    go->setActive(false);
+    auto* shape = go->addComponent<IslandShape>();
+    shape->radius = 1e30f;
+    go->setActive(true);
+    ASSERT_NE(shape->terrain(), nullptr);
+    EXPECT_EQ(shape->terrain()->width(), 1025) << "the grid's limit, not whatever the conversion gave";
+}
+
 TEST(IslandShapeTest, HeightfieldIsCentredOnTheIslandOnItsLayer) {
     test::GameWorld w;
     IslandShape* shape = island(w, Vector3(1000, 0, -500));

@@ -1,5 +1,6 @@
 // The ironwake program driven through its command line, headless, as bots and checks use it.
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -66,6 +67,60 @@ TEST(CommandLine, AHeadlessRunReportsItsFramesAndTheFreeGameItPlayed) {
     ASSERT_TRUE(prefs.is_object());
     EXPECT_EQ(prefs["player_saved_position"]["type"], "string");
     EXPECT_EQ(prefs["Cruiser_Gun"]["value"], 100) << "the catalogue's first-setup gift";
+}
+
+/// Runs the program (stopped after 60 s, so that a run that would never end fails instead);
+/// stderr is captured, stdout dropped.
+ProgramRun ironwakeErrors(const std::string& args) {
+    std::string cmd = "timeout 60 " + std::string(IRONWAKE_BINARY_DIR) + "/src/app/ironwake " + args + " 2>&1 >/dev/null";
+    ProgramRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(CommandLine, EachBadCommandLineGetsAClearShortMessageAndExitTwo) {
+    iw::test::TempDir dir;
+    const std::string badScript = dir.str() + "/bad.txt";
+    {
+        std::ofstream out(badScript);
+        out << "0.5 squeeze " << std::string(900 << 10, 'x') << "\n";
+    }
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--quit-after nan", "--quit-after"},
+        {"--data-dir ''", "--data-dir"},
+        {"--game battle --world intro", "not a battle world"},
+        {"--script /dev/zero", "/dev/zero"},
+        {"--script " + dir.str(), dir.str()},
+        {"--script " + badScript, "line 1"}, // a long bad line is quoted by its start only
+        {"--log /dev/full", "/dev/full"},
+    };
+    for (const Case& c : cases) {
+        const std::string dataDir = c.args.rfind("--data-dir", 0) == 0 ? "" : " --data-dir " + dir.str();
+        ProgramRun run = ironwakeErrors("--headless --frames 5" + dataDir + " " + c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.args;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.args << ": " << run.out.substr(0, 300);
+        EXPECT_LT(run.out.size(), 1000u) << c.args << ": the message stays short";
+    }
+    nlohmann::json prefs = parse(ironwake("--data-dir " + dir.str() + " --dump-prefs").out);
+    EXPECT_FALSE(prefs.contains("WorldName")) << "a refused world is not saved";
+}
+
+TEST(CommandLine, AReportThatCannotBeWrittenEndsTheRunWithAnError) {
+    iw::test::TempDir dir;
+    EXPECT_NE(ironwakeErrors("--headless --frames 5 --data-dir " + dir.str() + " --report /dev/full").exitCode, 0);
+    EXPECT_NE(ironwakeErrors("--headless --frames 5 --data-dir " + dir.str() + " --report " + dir.str()).exitCode, 0);
+    EXPECT_EQ(ironwakeErrors("--headless --frames 5 --data-dir " + dir.str() + " --report " + dir.str() + "/r.json")
+                  .exitCode,
+              0);
 }
 
 } // namespace

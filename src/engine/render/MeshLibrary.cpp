@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -271,17 +272,31 @@ bool readColor(const json& node, Color& out) {
     return false;
 }
 
+/// A JSON number as a float; beyond the float range, the largest float of its sign.
+float clampedFloat(const json& n) {
+    constexpr double kFloatMax = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(n.get<double>(), -kFloatMax, kFloatMax));
+}
+
 Vector3 readVector(const json& part, const char* key, const Vector3& fallback) {
     auto it = part.find(key);
     if (it == part.end() || !it->is_array() || it->size() != 3) return fallback;
     for (const auto& v : *it)
         if (!v.is_number()) return fallback;
-    return Vector3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
+    return Vector3(clampedFloat((*it)[0]), clampedFloat((*it)[1]), clampedFloat((*it)[2]));
 }
 
 float readFloat(const json& part, const char* key, float fallback) {
     auto it = part.find(key);
-    return it != part.end() && it->is_number() ? it->get<float>() : fallback;
+    return it != part.end() && it->is_number() ? clampedFloat(*it) : fallback;
+}
+
+/// A whole count (segments, stations), clamped before the conversion so that any number is safe.
+int readCount(const json& part, const char* key, int fallback) {
+    constexpr double kMaxCount = 4096;
+    auto it = part.find(key);
+    return it != part.end() && it->is_number() ? static_cast<int>(std::clamp(it->get<double>(), 0.0, kMaxCount))
+                                               : fallback;
 }
 
 std::uint32_t readPartColor(const json& part, const char* key, const Color& fallback) {
@@ -326,7 +341,7 @@ private:
         std::string shape = part.value("shape", std::string());
         _builder.setTransform(m);
         std::uint32_t color = readPartColor(part, "color", kDefaultColor);
-        int segments = static_cast<int>(readFloat(part, "segments", 8));
+        int segments = readCount(part, "segments", 8);
         if (shape == "box") {
             box(_builder, readVector(part, "size", Vector3(1)), color);
         } else if (shape == "wedge") {
@@ -340,7 +355,7 @@ private:
         } else if (shape == "spindle") {
             spindle(_builder, readFloat(part, "length", 10), readFloat(part, "radius", 1),
                     readFloat(part, "bow", 0.15f), readFloat(part, "stern", 0.3f),
-                    static_cast<int>(readFloat(part, "segments", 10)), color);
+                    readCount(part, "segments", 10), color);
         } else if (shape == "hull") {
             readHull(part, color);
         } else if (shape == "recipe") {
@@ -365,7 +380,7 @@ private:
         h.bowFreeboard = readFloat(part, "bowFreeboard", h.freeboard);
         h.bowLength = Mathf::clamp(readFloat(part, "bowLength", h.bowLength), 0.05f, 0.8f);
         h.sternBeam = Mathf::clamp(readFloat(part, "sternBeam", h.sternBeam), 0.1f, 1.0f);
-        h.stations = static_cast<int>(readFloat(part, "stations", static_cast<float>(h.stations)));
+        h.stations = readCount(part, "stations", h.stations);
         h.color = color;
         h.bottomColor = readPartColor(part, "bottomColor", Color(0.45f, 0.12f, 0.1f, 1));
         h.deckColor = readPartColor(part, "deckColor", Color(0.35f, 0.36f, 0.38f, 1));
