@@ -7,6 +7,7 @@
 //   iw_bench_battles --frame-cost-only       the frame cost only: one 8v8 battle in this process,
 //                                            a full frame against the raw physics step of the same
 //                                            bodies, and game seconds per wall second
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -142,15 +143,20 @@ void frameCost() {
     world->run(40.0, kFrame); // every spawn point has filled its side by now
     const std::size_t alive =
         iw::BattleManager::instance().enemyList.size() + iw::BattleManager::instance().friendList.size();
-    constexpr int frames = 800;
-    auto t0 = Clock::now();
-    for (int i = 0; i < frames; ++i) world->step(kFrame);
-    const double frameMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames;
+    // Blocks of frames and of raw steps in turn, the quickest block of each kind counted, so that
+    // the load of other programs on the machine weighs on both alike.
+    constexpr int frames = 200, blocks = 6;
     const int steps = static_cast<int>(frames * kFrame / kPhysicsStep);
-    auto t1 = Clock::now();
-    for (int i = 0; i < steps; ++i) world->physics()->step(kPhysicsStep);
-    const double physicsMsPerFrame =
-        std::chrono::duration<double, std::milli>(Clock::now() - t1).count() / frames;
+    double frameMs = 1e9, physicsMsPerFrame = 1e9;
+    for (int b = 0; b < blocks; ++b) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < frames; ++i) world->step(kFrame);
+        frameMs = std::min(frameMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames);
+        auto t1 = Clock::now();
+        for (int i = 0; i < steps; ++i) world->physics()->step(kPhysicsStep);
+        physicsMsPerFrame =
+            std::min(physicsMsPerFrame, std::chrono::duration<double, std::milli>(Clock::now() - t1).count() / frames);
+    }
     std::printf("8v8 battle frame (%zu vehicles): %.3f ms; raw physics of the same bodies: %.3f ms per frame; ratio %.2fx; "
                 "%.0f game seconds per wall second\n",
                 alive, frameMs, physicsMsPerFrame, frameMs / physicsMsPerFrame, kFrame * 1000.0 / frameMs);

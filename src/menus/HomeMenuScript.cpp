@@ -195,7 +195,10 @@ void HomeMenuScript::updateVehicleParams() {
     show(buyButton, !owned);
     if (Text* t = priceText.get()) {
         t->gameObject()->setActive(!owned);
-        t->text = "PRICE " + std::to_string(v->price) + "$";
+        // The price in green when the player can pay it, in red when not.
+        const bool affordable = PlayerModel::instance().coins() >= v->price;
+        t->text = std::string("PRICE ") + (affordable ? "<Color=Green>" : "<Color=Red>") + std::to_string(v->price) +
+                  "$</Color>";
     }
     if (Text* t = shipName.get()) t->text = displayName(v->name);
     Registry::setSelectedVehicle(v->name);

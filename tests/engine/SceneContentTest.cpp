@@ -274,6 +274,18 @@ TEST_F(ContentFixture, MalformedContentIsLoggedWithFileAndPathAndNeverCrashes) {
     }
 }
 
+TEST_F(ContentFixture, FlagRecipesDrawFivePointedStars) {
+    write("sprites/Flags/Star.json",
+          R"({"width": 100, "height": 100, "background": "#0000FF", "shapes": [{"kind": "star", "color": "#FFFFFF", "x": 0.5, "y": 0.5, "r": 0.4}]})");
+    const Sprite* s = Resources::loadSprite("Flags/Star");
+    ASSERT_NE(s, nullptr);
+    auto white = [&](int x, int y) { return s->pixels[(static_cast<std::size_t>(y) * s->width + x) * 4] == 255; };
+    EXPECT_TRUE(white(50, 50)) << "the centre";
+    EXPECT_TRUE(white(50, 14)) << "the upper point (rows run downwards)";
+    EXPECT_FALSE(white(50, 86)) << "between the two lower points";
+    EXPECT_FALSE(white(5, 5)) << "a corner";
+}
+
 /// Leaves something behind when it goes.
 class Litterer : public Component {
 public:

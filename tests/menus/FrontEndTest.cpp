@@ -165,7 +165,8 @@ TEST_F(FrontEnd, ArrowsWrapAroundTheShowroomAndThePanelsFollowTheVehicle) {
     EXPECT_EQ(home->shipName->text, "HELICOPTER CARRIER");
     EXPECT_TRUE(shown(home->buyButton));
     EXPECT_FALSE(shown(home->battleButton));
-    EXPECT_EQ(home->priceText->text, "PRICE 50000$");
+    EXPECT_EQ(stripColorMarkup(home->priceText->text), "PRICE 50000$");
+    EXPECT_NE(home->priceText->text.find("<Color=Green>"), std::string::npos) << "50 000 coins pay for it";
 }
 
 TEST_F(FrontEnd, BuyingNeedsTheCoinsAndSaysSo) {
@@ -177,6 +178,7 @@ TEST_F(FrontEnd, BuyingNeedsTheCoinsAndSaysSo) {
     EXPECT_EQ(menu->hintMessage->textColor, MainMenuController::red);
     EXPECT_EQ(MenuSounds::lastPlayed(), MenuSounds::buttonClickFail);
     EXPECT_FALSE(Vehicles::instance().getByIndex(2)->isBought());
+    EXPECT_NE(home->priceText->text.find("<Color=Red>"), std::string::npos);
     PlayerModel::instance().setCoins(50001);
     w.seconds(3); // the hint fades, so the next one is written
     press("HomeMenu_BuyButton");
