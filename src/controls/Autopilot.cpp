@@ -93,7 +93,11 @@ constexpr FireRule kFireRules[] = {{"Shoot_Gun", 900.0f, 0.6f},
 
 Vector3 flat(const Vector3& v) { return Vectors::normalized(Vector3(v.x, 0, v.z)); }
 
-int landMask() { return LayerMask::getMask({"Terrain", "Default"}); }
+// The layer names come from the project file, read once before any game code runs.
+int landMask() {
+    static const int mask = LayerMask::getMask({"Terrain", "Default"});
+    return mask;
+}
 
 } // namespace
 

@@ -59,9 +59,13 @@ Transform::~Transform() = default;
 
 const std::string& Transform::name() const { return _gameObject->name(); }
 
+// Invariants that let a walk stop early: a dirty node has only dirty descendants (cleaning a node
+// cleans its parents first), and a node whose version was read has parents whose versions were read.
 void Transform::markDirty() {
+    if (_dirty && !_poseVersionRead) return; // this subtree is already marked and nobody has looked
     _dirty = true;
     ++_poseVersion;
+    _poseVersionRead = false;
     for (Transform* c : _children) c->markDirty();
 }
 
@@ -80,7 +84,10 @@ void Transform::updateWorld() const {
     _dirty = false;
 }
 
-unsigned long Transform::poseVersion() const { return _poseVersion; }
+unsigned long Transform::poseVersion() const {
+    for (const Transform* t = this; t && !t->_poseVersionRead; t = t->_parent) t->_poseVersionRead = true;
+    return _poseVersion;
+}
 
 Vector3 Transform::position() const {
     updateWorld();

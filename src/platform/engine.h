@@ -424,6 +424,9 @@ private:
     mutable Matrix4 _world{1.0f};
     mutable Quaternion _worldRotation{1, 0, 0, 0};
     mutable unsigned long _poseVersion = 0;
+    // Whether anyone has read _poseVersion since it last changed; a dirty node whose version nobody
+    // has read has only dirty, unread descendants, so marking it again can stop there.
+    mutable bool _poseVersionRead = false;
 };
 
 /// A scene object: name, tag, layer, activity, a transform and components.

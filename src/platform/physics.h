@@ -402,6 +402,8 @@ public:
     /// collides only when both rows say so).
     static void setLayerCollisionMatrix(const std::array<std::uint32_t, 32>& rows);
     static std::array<std::uint32_t, 32> layerCollisionMatrix();
+    /// Changes whenever the matrix may have changed, so that a backend compares the matrix only then.
+    static std::uint64_t layerCollisionMatrixVersion();
     /// Every layer collides with every layer again (tests, a fresh start).
     static void resetLayerCollisionMatrix();
 };

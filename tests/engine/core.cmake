@@ -1,1 +1,2 @@
-list(APPEND IW_ENGINE_TEST_SOURCES LifecycleTest.cpp SceneContentTest.cpp FrameLoopFaultsTest.cpp ContentFaultsTest.cpp)
+list(APPEND IW_ENGINE_TEST_SOURCES LifecycleTest.cpp SceneContentTest.cpp FrameLoopFaultsTest.cpp ContentFaultsTest.cpp
+     TransformPoseTest.cpp)

@@ -166,7 +166,9 @@ BulletWorld::BulletWorld() {
     gCompoundChildShapePairCallback = childShapesMayTouch;
     gCompoundCompoundChildShapePairCallback = childShapesMayTouch;
     _matrix = Physics::layerCollisionMatrix();
+    _matrixVersion = Physics::layerCollisionMatrixVersion();
     g_matrix = _matrix;
+    forgetCurrent();
     _querySphereShape = std::make_unique<btSphereShape>(1.0f);
     _querySphere = std::make_unique<btCollisionObject>();
     _querySphere->setCollisionShape(_querySphereShape.get());
@@ -174,6 +176,7 @@ BulletWorld::BulletWorld() {
 }
 
 BulletWorld::~BulletWorld() {
+    forgetCurrent();
     for (auto& b : _bodies) {
         removeFromWorld(*b);
         PhysicsAccess::record(*b->rigidbody) = nullptr;
@@ -198,11 +201,27 @@ BulletWorld* BulletWorld::of(const GameObject& go) {
     return dynamic_cast<BulletWorld*>(go.world().physics());
 }
 
+// Queries ask for the current world on every call: its backend's type is looked up once per backend.
+namespace {
+const PhysicsBackend* g_currentBackend = nullptr;
+BulletWorld* g_currentWorld = nullptr;
+} // namespace
+
+void BulletWorld::forgetCurrent() {
+    g_currentBackend = nullptr;
+    g_currentWorld = nullptr;
+}
+
 BulletWorld* BulletWorld::current() {
     World* w = World::current();
-    auto* physics = w ? dynamic_cast<BulletWorld*>(w->physics()) : nullptr;
-    if (physics) physics->flush();
-    return physics;
+    if (!w) return nullptr;
+    PhysicsBackend* backend = w->physics();
+    if (backend != g_currentBackend) {
+        g_currentBackend = backend;
+        g_currentWorld = dynamic_cast<BulletWorld*>(backend);
+    }
+    if (g_currentWorld) g_currentWorld->flush();
+    return g_currentWorld;
 }
 
 btCollisionObject& BulletWorld::querySphere(const Vector3& center, float radius) {
@@ -325,10 +344,14 @@ void BulletWorld::forgetContacts(int colliderId) {
 
 bool BulletWorld::hasPendingChanges() const {
     return !_swept || !_dirtyColliders.empty() || !_dirtyBodies.empty() ||
-           _matrix != Physics::layerCollisionMatrix();
+           (_matrixVersion != Physics::layerCollisionMatrixVersion() && _matrix != Physics::layerCollisionMatrix());
 }
 
 void BulletWorld::flush() {
+    // Queries flush before every look: most of the time there is nothing to do.
+    if (_swept && _dirtyColliders.empty() && _dirtyBodies.empty() && _graveyard.empty() &&
+        _bodyGraveyard.empty() && _matrixVersion == Physics::layerCollisionMatrixVersion())
+        return;
     if (!_swept) sweepExisting();
     applyLayerMatrix();
     std::vector<ColliderRecord*> colliders;
@@ -361,6 +384,8 @@ void BulletWorld::sweepExisting() {
 }
 
 void BulletWorld::applyLayerMatrix() {
+    if (_matrixVersion == Physics::layerCollisionMatrixVersion()) return;
+    _matrixVersion = Physics::layerCollisionMatrixVersion();
     const std::array<std::uint32_t, 32> m = Physics::layerCollisionMatrix();
     if (m == _matrix) return;
     _matrix = m;

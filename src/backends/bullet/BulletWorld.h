@@ -134,6 +134,8 @@ public:
     static BulletWorld* of(const GameObject& go);
     /// The backend of the current world, flushed, or null.
     static BulletWorld* current();
+    /// Drops current()'s memo of which backend is a BulletWorld (a world was made or destroyed).
+    static void forgetCurrent();
 
     // Called by the components (see platform/physics.h).
     void addBody(Rigidbody& rb);
@@ -204,6 +206,7 @@ private:
     std::vector<std::unique_ptr<detail::ColliderRecord>> _graveyard; // removed, shapes maybe still in use
     std::vector<std::unique_ptr<detail::BodyRecord>> _bodyGraveyard;
     std::array<std::uint32_t, 32> _matrix{};
+    std::uint64_t _matrixVersion = 0;
     bool _swept = false;
 
     std::vector<Contact> _contacts;

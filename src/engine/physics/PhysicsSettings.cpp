@@ -16,6 +16,7 @@ struct Settings {
     Vector3 gravity = kDefaultGravity;
     bool queriesHitTriggers = true;
     std::array<std::uint32_t, kLayerCount> matrix = allCollide();
+    std::uint64_t matrixVersion = 0;
 
     static std::array<std::uint32_t, kLayerCount> allCollide() {
         std::array<std::uint32_t, kLayerCount> rows{};
@@ -46,6 +47,7 @@ void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
         return;
     }
     auto& rows = settings().matrix;
+    const auto before = rows;
     if (ignore) {
         rows[a] &= ~bit(b);
         rows[b] &= ~bit(a);
@@ -53,6 +55,7 @@ void Physics::ignoreLayerCollision(int a, int b, bool ignore) {
         rows[a] |= bit(b);
         rows[b] |= bit(a);
     }
+    if (rows != before) ++settings().matrixVersion;
 }
 
 bool Physics::getIgnoreLayerCollision(int a, int b) {
@@ -68,10 +71,16 @@ void Physics::setLayerCollisionMatrix(const std::array<std::uint32_t, 32>& rows)
             if ((rows[a] & bit(b)) && (rows[b] & bit(a))) row |= bit(b);
         m[a] = row;
     }
+    ++settings().matrixVersion;
 }
 
 std::array<std::uint32_t, 32> Physics::layerCollisionMatrix() { return settings().matrix; }
 
-void Physics::resetLayerCollisionMatrix() { settings().matrix = Settings::allCollide(); }
+std::uint64_t Physics::layerCollisionMatrixVersion() { return settings().matrixVersion; }
+
+void Physics::resetLayerCollisionMatrix() {
+    settings().matrix = Settings::allCollide();
+    ++settings().matrixVersion;
+}
 
 } // namespace iw

@@ -1,0 +1,65 @@
+// The world pose and the pose version of transforms: marking a moved subtree stops at nodes already
+// marked, and must still never hide a move from a reader of a child's version or world pose.
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+#include "support/TestWorld.h"
+
+namespace iw {
+namespace {
+
+class TransformPoseTest : public ::testing::Test {
+protected:
+    test::TestWorld world;
+    GameObject* root = GameObject::create("Root");
+    GameObject* mid = GameObject::create("Mid");
+    GameObject* leaf = GameObject::create("Leaf");
+    void SetUp() override {
+        mid->transform()->setParent(root->transform());
+        leaf->transform()->setParent(mid->transform());
+        mid->transform()->setLocalPosition(Vector3(0, 0, 1));
+        leaf->transform()->setLocalPosition(Vector3(0, 0, 1));
+    }
+};
+
+TEST_F(TransformPoseTest, EveryMoveOfAParentReachesAChildsVersionAndPose) {
+    Transform* r = root->transform();
+    Transform* l = leaf->transform();
+    // Moves with reads of the leaf's version only, of its pose only, and of neither in between.
+    for (int step = 0; step < 6; ++step) {
+        const unsigned long before = l->poseVersion();
+        r->setPosition(Vector3(float(step), 0, 0));
+        r->setPositionAndRotation(Vector3(float(step), 1, 0), Rotations::euler(Vector3(0, 90.0f * step, 0)));
+        EXPECT_NE(l->poseVersion(), before) << "step " << step;
+        if (step % 2 == 0) {
+            const Vector3 expected = Vector3(float(step), 1, 0) + Rotations::euler(Vector3(0, 90.0f * step, 0)) * Vector3(0, 0, 2);
+            EXPECT_NEAR(glm::length(l->position() - expected), 0.0f, 1e-4f) << "step " << step;
+        }
+    }
+}
+
+TEST_F(TransformPoseTest, AVersionReadBelowAnUnreadParentStillSeesTheNextMove) {
+    Transform* r = root->transform();
+    Transform* m = mid->transform();
+    Transform* l = leaf->transform();
+    r->setPosition(Vector3(1, 0, 0)); // root, mid and leaf are dirty, nobody has read a version
+    const unsigned long leafSeen = l->poseVersion(); // read the leaf only
+    m->setLocalPosition(Vector3(0, 0, 3)); // mid was dirty and unread by itself, but the leaf was read
+    EXPECT_NE(l->poseVersion(), leafSeen);
+    EXPECT_NEAR(l->position().z, 4.0f, 1e-5f);
+    EXPECT_NEAR(l->position().x, 1.0f, 1e-5f);
+}
+
+TEST_F(TransformPoseTest, ANewChildOfAMarkedParentFollowsItsMoves) {
+    Transform* r = root->transform();
+    r->setPosition(Vector3(5, 0, 0));
+    GameObject* late = GameObject::create("Late");
+    late->transform()->setParent(r, false);
+    const unsigned long seen = late->transform()->poseVersion();
+    r->setPosition(Vector3(7, 0, 0));
+    EXPECT_NE(late->transform()->poseVersion(), seen);
+    EXPECT_NEAR(late->transform()->position().x, 7.0f, 1e-5f);
+}
+
+} // namespace
+} // namespace iw
