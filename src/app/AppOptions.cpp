@@ -104,6 +104,11 @@ bool parseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
         } else if (a == "--server") {
             if (!value(v)) return false;
             o.server = v;
+            const auto colon = o.server.rfind(':');
+            int port = 0;
+            if (colon == std::string::npos || colon == 0 || !parseNumber(o.server.c_str() + colon + 1, port) ||
+                port < 1 || port > 65535)
+                return error = "--server takes HOST:PORT", false;
         } else if (a == "--log") {
             if (!value(v)) return false;
             o.log = v;

@@ -1,5 +1,15 @@
 #include "app/GameWiring.h"
 
+#include <atomic>
+#include <thread>
+
+#ifndef __EMSCRIPTEN__
+// The page has neither threads nor UDP: no networking service there (yet).
+#define IRONWAKE_HAS_NETWORK 1
+#include "ServerHost.h"
+#include "ServerOptions.h"
+#include "backends/enet/EnetNetworkService.h"
+#endif
 #include "backends/headless/LocalAnalytics.h"
 #include "battle/BornScript.h"
 #include "battle/register_battle_types.h"
@@ -16,6 +26,8 @@
 #include "hud/WinMenuScript.h"
 #include "hud/register_hud_types.h"
 #include "platform/analytics.h"
+#include "platform/log.h"
+#include "platform/network.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "vehicles/VehicleStats.h"
@@ -24,8 +36,64 @@
 
 namespace iw {
 
+namespace {
+
+#ifdef IRONWAKE_HAS_NETWORK
+/// The room server that --server did not name: in this process, on a loopback port of its own.
+class LocalServer {
+public:
+    bool start(std::string& error) {
+        server::HostOptions host;
+        host.port = 0;
+        host.maxPeers = 64;
+        _host = std::make_unique<server::ServerHost>(host, server::ServerConfig{});
+        if (!_host->listen(error)) return false;
+        _thread = std::thread([this] { _host->run(_stop); });
+        return true;
+    }
+    ~LocalServer() {
+        _stop = true;
+        if (_thread.joinable()) _thread.join();
+    }
+    int port() const { return _host ? _host->port() : 0; }
+
+private:
+    std::unique_ptr<server::ServerHost> _host;
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+/// Turns a failed connection of an online game into the run's failure, with its cause.
+class ConnectionWatch : public NetworkListener {
+public:
+    void onConnectedToMaster() override { connected = true; }
+    void onDisconnected(NetDisconnectCause cause) override {
+        lastCause = cause;
+        if (connected || !failure.empty()) return;
+        const NetworkSettings& s = NetworkService::installed()->settings();
+        failure = "the room server at " + s.host + ":" + std::to_string(s.port) + " cannot be reached (" +
+                  netDisconnectCauseName(cause) + ")";
+        Debug::log("online: " + failure);
+    }
+    bool connected = false;
+    NetDisconnectCause lastCause = NetDisconnectCause::None;
+    std::string failure;
+};
+#else
+class LocalServer {};
+struct ConnectionWatch : NetworkListener {
+    NetDisconnectCause lastCause = NetDisconnectCause::None;
+    std::string failure;
+};
+#endif
+
+} // namespace
+
 struct GameWiring::Impl {
     std::unique_ptr<AnalyticsService> analytics;
+    std::unique_ptr<NetworkService> network;
+    std::unique_ptr<LocalServer> localServer;
+    ConnectionWatch watch;
     HeadlessInput input;
     int coinsAtStart = 0;
     bool launchedGame = false;
@@ -35,6 +103,8 @@ GameWiring::GameWiring() : _impl(std::make_unique<Impl>()) {}
 
 GameWiring::~GameWiring() {
     if (AnalyticsService::installed() == _impl->analytics.get()) AnalyticsService::install(nullptr);
+    if (NetworkService::installed() == _impl->network.get()) NetworkService::install(nullptr);
+    if (_impl->network) _impl->network->removeListener(&_impl->watch);
 }
 
 void GameWiring::registerAllTypes() {
@@ -54,7 +124,32 @@ void GameWiring::registerAllTypes() {
 void GameWiring::installServices(const AppOptions& options) {
     _impl->analytics = makeLocalAnalytics(options.dataDir);
     AnalyticsService::install(_impl->analytics.get());
+
+#ifdef IRONWAKE_HAS_NETWORK
+    NetworkSettings settings;
+    std::string host, error;
+    std::uint16_t port = 0;
+    if (server::parseHostPort(options.server, host, port)) {
+        settings.host = host;
+        settings.port = port;
+    } else if (options.game == "arena") {
+        // Only an online game needs the local server; other runs start none.
+        _impl->localServer = std::make_unique<LocalServer>();
+        if (_impl->localServer->start(error)) settings.port = _impl->localServer->port();
+        else Debug::log("online: no local room server (" + error + ")");
+    }
+    _impl->network = makeEnetNetworkService();
+    _impl->network->setSettings(settings);
+    _impl->network->addListener(&_impl->watch);
+    NetworkService::install(_impl->network.get());
+#endif
 }
+
+void GameWiring::serviceNetwork() {
+    if (_impl->network) _impl->network->service();
+}
+
+const std::string& GameWiring::failure() const { return _impl->watch.failure; }
 
 bool GameWiring::prepareInput(const AppOptions& options, std::string& error) {
     if (!options.script.empty() && !_impl->input.loadScript(options.script, error)) return false;
@@ -68,6 +163,8 @@ bool GameWiring::startRun(const AppOptions& options, std::string& error) {
     _impl->coinsAtStart = PlayerModel::instance().coins();
     if (!GameLauncher::launch(g, error)) return false;
     _impl->launchedGame = !options.game.empty();
+    // An online game meets its room server now, so that one that cannot be reached says so at once.
+    if (options.game == "arena" && _impl->network) _impl->network->connect();
     // The scene is read in the background; headless frames are so quick that waiting here keeps
     // runs repeatable.
     if (options.headless) GameLauncher::waitUntilSceneRead();
@@ -100,6 +197,16 @@ void GameWiring::addGameReport(const AppOptions& options, JsonWriter& r) {
     for (auto& [name, n] : Analytics::eventCounts()) events.field(name, n);
     r.object("events", events);
     if (const VehicleStats::Summary* s = VehicleStats::last()) r.raw("vehicle", s->toJson());
+#ifdef IRONWAKE_HAS_NETWORK
+    if (_impl->network && options.game == "arena") {
+        JsonWriter net;
+        const NetworkSettings& s = _impl->network->settings();
+        net.field("server", s.host + ":" + std::to_string(s.port));
+        net.field("connected", _impl->network->isConnectedAndReady());
+        net.field("disconnectCause", std::string(netDisconnectCauseName(_impl->watch.lastCause)));
+        r.object("network", net);
+    }
+#endif
     // The battle's award as set up, and what the victory page paid into the profile.
     JsonWriter award;
     award.field("coins", gm.battleCoinAward);

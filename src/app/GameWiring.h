@@ -19,8 +19,13 @@ public:
 
     /// Registers every component type of the engine and the game with the content loader.
     static void registerAllTypes();
-    /// Installs the analytics service (events recorded in the data folder).
+    /// Installs the analytics service (events recorded in the data folder) and the networking
+    /// service: the room server of --server, or one started in this process on loopback.
     void installServices(const AppOptions& options);
+    /// The networking service's turn (the world's input pass): traffic and its callbacks.
+    void serviceNetwork();
+    /// Why the run cannot go on (an online game whose room server cannot be reached); empty if none.
+    const std::string& failure() const;
     /// Loads the touch script and switches the autopilot on. False with `error` on a bad script.
     bool prepareInput(const AppOptions& options, std::string& error);
     /// Starts the run: the game scene the options ask for, or the intro. False with `error` when

@@ -36,6 +36,7 @@ constexpr double kHeadlessFrame = 1.0 / 40.0;
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
 constexpr int kNoWindowExitCode = 3;
+constexpr int kNoServerExitCode = 4;
 // The run went to its end but what it was asked to write (the report, the log) is not all there.
 constexpr int kOutputFailedExitCode = 1;
 
@@ -197,6 +198,7 @@ std::optional<int> GameRun::setUp(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
         iw::WebPage::fitCanvas();
 #endif
+        wiring->serviceNetwork();
         if (!wiring->automatedInput()) return;
         wiring->feedInput();
         iw::GameWiring::ScriptRequests requests = wiring->takeScriptRequests();
@@ -223,6 +225,7 @@ std::optional<int> GameRun::setUp(int argc, char** argv) {
 bool GameRun::frame() {
     if (shouldStop(o, stats, *world, *wiring)) return false;
     if ((window && window->quitRequested()) || iw::Application::isQuitRequested()) return false;
+    if (!wiring->failure().empty()) return false;
     double frameSeconds = kHeadlessFrame;
     if (window) {
         // Real time in a window, paced to the game's target frame rate.
@@ -271,6 +274,10 @@ int GameRun::finish() {
     iw::PlayerPrefs::save();
     world->clear();
     iw::PrefsStore::install(nullptr);
+    if (!wiring->failure().empty()) {
+        std::cerr << "ironwake: " << wiring->failure() << "\n";
+        return kNoServerExitCode;
+    }
     if (!o.log.empty() && iw::Debug::logFileFailed()) {
         std::cerr << "ironwake: the log file " << o.log << " is incomplete\n";
         return kOutputFailedExitCode;

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "GameWorld.h"
+#include "battle/BornScript.h"
+#include "battle/CheckpointScript.h"
+#include "battle/register_battle_types.h"
+#include "behaviours/NavigationManager.h"
+#include "behaviours/NavigationPoint.h"
+#include "behaviours/register_behaviours_types.h"
 #include "data/GameSettings.h"
 #include "game/GameScript.h"
 #include "game/IntroLoader.h"
@@ -162,6 +169,49 @@ TEST(GameScenes, VolcanoArenaIsARingOfSeaAroundAVolcano) {
             GameObject::find("OnlineStartPosition" + std::to_string(n))->transform()->position();
         EXPECT_GT(Vectors::magnitude(p - volcano->transform()->position()), shape->extent());
     }
+}
+
+TEST(GameScenes, ComputerShipsSpawnWaypointsAndCheckpointsLieInOpenWater) {
+    registerBattleTypes();
+    registerBehavioursTypes();
+    for (const auto& [scene, type] : {std::pair{"ocean", GameType::FREE}, {"Ocean-Battle", GameType::BATTLE}}) {
+        NavigationManager::instance().clear();
+        SceneContent c(scene, type);
+        ASSERT_TRUE(c.loaded) << scene;
+        std::set<BornScript::VehicleType> sides;
+        for (BornScript* born : c.all<BornScript>()) {
+            sides.insert(born->vehicleType);
+            EXPECT_FALSE(born->characters.empty()) << born->gameObject()->name();
+            const Vector3 p = born->transform()->position();
+            for (float dx : {-1.0f, 1.0f})
+                for (float dz : {-1.0f, 1.0f}) {
+                    const Vector3 corner = p + Vector3(dx * born->bornRadius.x, 0, dz * born->bornRadius.y);
+                    EXPECT_LT(c.groundAt(corner), -1.0f) << scene << " " << born->gameObject()->name();
+                }
+        }
+        EXPECT_TRUE(sides.count(BornScript::VehicleType::ENEMY)) << scene;
+        EXPECT_TRUE(sides.count(BornScript::VehicleType::FRIEND)) << scene;
+        if (type == GameType::BATTLE) continue;
+        EXPECT_TRUE(sides.count(BornScript::VehicleType::NEUTRAL));
+
+        // Patrol routes: every edge runs through open water.
+        const std::vector<NavigationPoint*> waypoints = c.all<NavigationPoint>();
+        ASSERT_GE(waypoints.size(), 4u);
+        for (NavigationPoint* w : waypoints) {
+            EXPECT_FALSE(w->neighborPoints.empty()) << w->gameObject()->name();
+            for (const Ref<NavigationPoint>& n : w->neighborPoints) {
+                ASSERT_TRUE(n) << w->gameObject()->name();
+                for (float t = 0; t <= 1.0f; t += 0.05f) {
+                    const Vector3 at = Vectors::lerp(w->transform()->position(), n->transform()->position(), t);
+                    EXPECT_LT(c.groundAt(at), -1.0f) << w->gameObject()->name() << " to " << n->gameObject()->name();
+                }
+            }
+        }
+        EXPECT_FALSE(NavigationManager::instance().findTheShortestPath(0, static_cast<int>(waypoints.size()) - 1).empty());
+        c.w.frame(2);
+        EXPECT_EQ(c.all<CheckpointScript>().size(), 1u) << "one chain, one checkpoint";
+    }
+    NavigationManager::instance().clear();
 }
 
 TEST(IntroScene, AnimationLoadsTheMenuAndHandsOverAtItsEnd) {
