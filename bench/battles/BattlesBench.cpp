@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "app/GameWiring.h"
-#include "battle/BattleManager.h"
 #include "backends/bullet/BulletPhysics.h"
+#include "battle/BattleManager.h"
 #include "engine/Content.h"
 #include "engine/World.h"
 #include "game/GameLauncher.h"
@@ -49,13 +49,15 @@ struct Result {
 };
 
 /// One battle of the ironwake program; its report and its log (one line per shell fired).
-Result runBattle(const std::string& program, const std::string& dir, const char* difficulty, int size, int seed) {
+Result runBattle(const std::string& program, const std::string& dir, const char* difficulty, int size,
+                 int seed) {
     std::filesystem::create_directories(dir);
     const std::string report = dir + "/report.json", log = dir + "/log.txt";
     std::ostringstream cmd;
-    cmd << "'" << program << "' --headless --autopilot --data-dir '" << dir << "' --game battle --enemies " << size
-        << " --friends " << size - 1 << " --difficulty " << difficulty << " --seed " << seed << " --quit-after "
-        << kBattleSeconds << " --report '" << report << "' --log '" << log << "' >/dev/null 2>&1";
+    cmd << "'" << program << "' --headless --autopilot --data-dir '" << dir << "' --game battle --enemies "
+        << size << " --friends " << size - 1 << " --difficulty " << difficulty << " --seed " << seed
+        << " --quit-after " << kBattleSeconds << " --report '" << report << "' --log '" << log
+        << "' >/dev/null 2>&1";
     Result r;
     if (std::system(cmd.str().c_str()) != 0) return r;
     nlohmann::json j;
@@ -80,8 +82,10 @@ Result runBattle(const std::string& program, const std::string& dir, const char*
 void balanceTable(const std::string& program, int runs, int jobs) {
     const char* difficulties[] = {"easy", "medium", "hard"};
     const int sizes[] = {1, 3, 8};
-    const std::string root = (std::filesystem::temp_directory_path() / ("iw-battles-" + std::to_string(getpid()))).string();
-    std::printf("| Difficulty | Battle | Ended | Mean duration | Kills by friends | Kills by enemies | Player's kills | Shells per kill |\n");
+    const std::string root =
+        (std::filesystem::temp_directory_path() / ("iw-battles-" + std::to_string(getpid()))).string();
+    std::printf("| Difficulty | Battle | Ended | Mean duration | Kills by friends | Kills by enemies | "
+                "Player's kills | Shells per kill |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const char* difficulty : difficulties)
         for (int size : sizes) {
@@ -91,11 +95,12 @@ void balanceTable(const std::string& program, int runs, int jobs) {
             for (int t = 0; t < jobs; ++t)
                 pool.emplace_back([&] {
                     for (int i; (i = next++) < runs;)
-                        results[static_cast<std::size_t>(i)] =
-                            runBattle(program, root + "/" + difficulty + std::to_string(size) + "-" + std::to_string(i),
-                                      difficulty, size, i + 1);
+                        results[static_cast<std::size_t>(i)] = runBattle(
+                            program, root + "/" + difficulty + std::to_string(size) + "-" + std::to_string(i),
+                            difficulty, size, i + 1);
                 });
-            for (auto& t : pool) t.join();
+            for (auto& t : pool)
+                t.join();
             int ended = 0;
             double duration = 0, friends = 0, enemies = 0, player = 0, shells = 0;
             for (const Result& r : results) {
@@ -107,10 +112,11 @@ void balanceTable(const std::string& program, int runs, int jobs) {
                 shells += static_cast<double>(r.shells);
             }
             const double kills = friends + enemies;
-            std::printf("| %s | %dv%d | %d/%d | %s | %.1f | %.1f | %.1f | %s |\n", difficulty, size, size, ended, runs,
-                        ended ? (std::to_string(static_cast<int>(duration / ended + 0.5)) + " s").c_str() : "-",
-                        friends / runs, enemies / runs, player / runs,
-                        kills > 0 ? std::to_string(static_cast<int>(shells / kills + 0.5)).c_str() : "-");
+            std::printf(
+                "| %s | %dv%d | %d/%d | %s | %.1f | %.1f | %.1f | %s |\n", difficulty, size, size, ended,
+                runs, ended ? (std::to_string(static_cast<int>(duration / ended + 0.5)) + " s").c_str() : "-",
+                friends / runs, enemies / runs, player / runs,
+                kills > 0 ? std::to_string(static_cast<int>(shells / kills + 0.5)).c_str() : "-");
             std::fflush(stdout);
         }
     std::error_code ec;
@@ -120,7 +126,8 @@ void balanceTable(const std::string& program, int runs, int jobs) {
 /// One 8v8 battle in this process: after the sides have gathered, the mean wall time of a full
 /// frame against the raw physics step of the same bodies, as many steps as a frame takes.
 void frameCost() {
-    const std::string dir = (std::filesystem::temp_directory_path() / ("iw-frame-" + std::to_string(getpid()))).string();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("iw-frame-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
     iw::Debug::setQuiet(true);
     auto store = iw::openPrefsStore(dir);
@@ -132,7 +139,8 @@ void frameCost() {
     world->setPhysics(iw::makeBulletPhysics());
     std::vector<std::pair<int, int>> ignored;
     iw::content::loadProject(std::string(IRONWAKE_CONTENT_DIR) + "/project.json", ignored);
-    for (auto [a, b] : ignored) iw::Physics::ignoreLayerCollision(a, b, true);
+    for (auto [a, b] : ignored)
+        iw::Physics::ignoreLayerCollision(a, b, true);
     iw::GameWiring::registerAllTypes();
     std::string error;
     if (!iw::GameLauncher::launch({"battle", 8, 7, "medium", "", std::nullopt}, error)) {
@@ -150,14 +158,18 @@ void frameCost() {
     double frameMs = 1e9, physicsMsPerFrame = 1e9;
     for (int b = 0; b < blocks; ++b) {
         auto t0 = Clock::now();
-        for (int i = 0; i < frames; ++i) world->step(kFrame);
-        frameMs = std::min(frameMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames);
+        for (int i = 0; i < frames; ++i)
+            world->step(kFrame);
+        frameMs =
+            std::min(frameMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames);
         auto t1 = Clock::now();
-        for (int i = 0; i < steps; ++i) world->physics()->step(kPhysicsStep);
-        physicsMsPerFrame =
-            std::min(physicsMsPerFrame, std::chrono::duration<double, std::milli>(Clock::now() - t1).count() / frames);
+        for (int i = 0; i < steps; ++i)
+            world->physics()->step(kPhysicsStep);
+        physicsMsPerFrame = std::min(
+            physicsMsPerFrame, std::chrono::duration<double, std::milli>(Clock::now() - t1).count() / frames);
     }
-    std::printf("8v8 battle frame (%zu vehicles): %.3f ms; raw physics of the same bodies: %.3f ms per frame; ratio %.2fx; "
+    std::printf("8v8 battle frame (%zu vehicles): %.3f ms; raw physics of the same bodies: %.3f ms per "
+                "frame; ratio %.2fx; "
                 "%.0f game seconds per wall second\n",
                 alive, frameMs, physicsMsPerFrame, frameMs / physicsMsPerFrame, kFrame * 1000.0 / frameMs);
     world->clear();
@@ -172,9 +184,12 @@ int main(int argc, char** argv) {
     int runs = 5, jobs = 4;
     bool frameCostOnly = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--jobs") && i + 1 < argc) jobs = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--frame-cost-only")) frameCostOnly = true;
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--jobs") && i + 1 < argc)
+            jobs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--frame-cost-only"))
+            frameCostOnly = true;
     }
     const std::string program =
         (std::filesystem::path(argv[0]).parent_path() / "../../src/app/ironwake").lexically_normal().string();

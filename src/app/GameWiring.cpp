@@ -227,7 +227,8 @@ void GameWiring::addComputerVehicles(JsonWriter& r) {
     // (the player's vehicle counts among the friends).
     const BornScript::Tally& t = BornScript::tally();
     JsonWriter sides;
-    for (auto type : {BornScript::VehicleType::ENEMY, BornScript::VehicleType::FRIEND, BornScript::VehicleType::NEUTRAL}) {
+    for (auto type : {BornScript::VehicleType::ENEMY, BornScript::VehicleType::FRIEND,
+                      BornScript::VehicleType::NEUTRAL}) {
         const auto i = static_cast<std::size_t>(type);
         JsonWriter side;
         side.field("created", t.created[i]);

@@ -52,14 +52,17 @@ void BornScript::visitFields(FieldVisitor& v) {
 }
 
 void BornScript::installRemovalHandler() {
-    WaterVehicleScript::setCharacterRemovedHandler([](Component& born, WaterVehicleScript& vehicle, bool destroyed) {
-        if (auto* spawnPoint = dynamic_cast<BornScript*>(&born)) spawnPoint->characterRemovedEvent(vehicle, destroyed);
-    });
+    WaterVehicleScript::setCharacterRemovedHandler(
+        [](Component& born, WaterVehicleScript& vehicle, bool destroyed) {
+            if (auto* spawnPoint = dynamic_cast<BornScript*>(&born))
+                spawnPoint->characterRemovedEvent(vehicle, destroyed);
+        });
 }
 
 void BornScript::onEnable() {
     thisPosition = transform()->position();
-    if (const BoxCollider* box = getComponent<BoxCollider>()) bornRadius = Vector2(box->size().x, box->size().z);
+    if (const BoxCollider* box = getComponent<BoxCollider>())
+        bornRadius = Vector2(box->size().x, box->size().z);
     invoke("invokedUpdate", getBornFrequency());
 }
 
@@ -106,7 +109,8 @@ bool BornScript::canSpawn() {
 
 bool BornScript::createCharacter() {
     if (!canSpawn()) return false;
-    const Template* chosen = characters[static_cast<std::size_t>(Random::range(0, static_cast<int>(characters.size())))];
+    const Template* chosen =
+        characters[static_cast<std::size_t>(Random::range(0, static_cast<int>(characters.size())))];
     if (!chosen) return false;
     const Vector3 offset(Random::range(-bornRadius.x, bornRadius.x), bornHeight,
                          Random::range(-bornRadius.y, bornRadius.y));
@@ -128,7 +132,8 @@ bool BornScript::createCharacter() {
     if (inBattle() || vehicleType == VehicleType::NEUTRAL) {
         character->transform()->setRotation(transform()->rotation());
     } else {
-        character->transform()->setRotation(Rotations::euler(0.0f, Random::range(-kFullTurn, kFullTurn), 0.0f));
+        character->transform()->setRotation(
+            Rotations::euler(0.0f, Random::range(-kFullTurn, kFullTurn), 0.0f));
     }
     // Outside a battle the live count covers every computer vehicle, neutral traffic included, so
     // that each removal (which lowers it for every side) has been counted in.

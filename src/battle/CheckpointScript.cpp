@@ -20,7 +20,8 @@ void CheckpointScript::visitFields(FieldVisitor& v) {
 
 bool CheckpointScript::isPlayer(const Collider& other) {
     const Transform* parent = other.transform()->parent();
-    return (parent && parent->gameObject()->compareTag(kPlayerTag)) || other.gameObject()->compareTag(kPlayerTag);
+    return (parent && parent->gameObject()->compareTag(kPlayerTag)) ||
+           other.gameObject()->compareTag(kPlayerTag);
 }
 
 void CheckpointScript::onTriggerEnter(Collider* other) {
@@ -32,11 +33,13 @@ void CheckpointScript::onTriggerEnter(Collider* other) {
 
 void CheckpointScript::switchOffColliders() {
     if (auto* box = getComponent<BoxCollider>()) box->setEnabled(false);
-    for (CapsuleCollider* capsule : getComponentsInChildren<CapsuleCollider>(true)) capsule->setEnabled(false);
+    for (CapsuleCollider* capsule : getComponentsInChildren<CapsuleCollider>(true))
+        capsule->setEnabled(false);
 }
 
 void CheckpointScript::makePassed() {
-    if (CheckpointBornPositionScript* place = parentPosition.get()) place->sendBornCommandToRandomNearBornPosition();
+    if (CheckpointBornPositionScript* place = parentPosition.get())
+        place->sendBornCommandToRandomNearBornPosition();
     passed = true;
 }
 

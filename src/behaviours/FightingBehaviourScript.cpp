@@ -59,16 +59,21 @@ void FightingBehaviourScript::setRandomizedTargetDirection(float randomization) 
 }
 
 void FightingBehaviourScript::shootTorpedoOrChangeState() {
-    if (Random::range(0.0f, torpedoDraw) < _torpedoThreshold) changeState("torpedo");
-    else changeStateBasedOnTargetDistance();
+    if (Random::range(0.0f, torpedoDraw) < _torpedoThreshold)
+        changeState("torpedo");
+    else
+        changeStateBasedOnTargetDistance();
 }
 
 void FightingBehaviourScript::changeStateBasedOnTargetDistance() {
     const float distance = getEnemyDistance();
     const float radius = findRadius();
-    if (distance < nearShare * radius) changeState("nearPursuit");
-    else if (distance < radius) changeState("pursuit");
-    else outOfRangeAction();
+    if (distance < nearShare * radius)
+        changeState("nearPursuit");
+    else if (distance < radius)
+        changeState("pursuit");
+    else
+        outOfRangeAction();
 }
 
 bool FightingBehaviourScript::backOffBarrier() {
@@ -88,13 +93,20 @@ void FightingBehaviourScript::holdDepth() {
 
 void FightingBehaviourScript::update() {
     if (backOffBarrier()) return;
-    if (state == "nearPursuit") chaseStep(nearDuration, nearRandomization, nearThrust);
-    else if (state == "pursuit") chaseStep(pursuitDuration, pursuitRandomization, pursuitThrust);
-    else if (state == "distancePursuit") distanceStep();
-    else if (state == "torpedo") torpedoStep();
-    else if (state == "forward") forwardStep();
-    else if (state == "back") backStep();
-    else changeState("pursuit");
+    if (state == "nearPursuit")
+        chaseStep(nearDuration, nearRandomization, nearThrust);
+    else if (state == "pursuit")
+        chaseStep(pursuitDuration, pursuitRandomization, pursuitThrust);
+    else if (state == "distancePursuit")
+        distanceStep();
+    else if (state == "torpedo")
+        torpedoStep();
+    else if (state == "forward")
+        forwardStep();
+    else if (state == "back")
+        backStep();
+    else
+        changeState("pursuit");
     drawDebugLines();
 }
 
@@ -137,7 +149,8 @@ void FightingBehaviourScript::forwardStep() {
 void FightingBehaviourScript::backStep() {
     if (timer.startTimer(backDuration)) {
         const Vector3 side = transform()->right() * backAimDistance;
-        targetPosition = transform()->position() + (Random::range(-kSideDraw, kSideDraw) > 0.0f ? side : -side);
+        targetPosition =
+            transform()->position() + (Random::range(-kSideDraw, kSideDraw) > 0.0f ? side : -side);
     }
     thrust = backThrust;
     roll = getRollTowardsTargetPosition();

@@ -116,8 +116,10 @@ std::vector<float> NavigationManager::shortestLengths(int origin, bool backward)
         if (!p) continue;
         for (const NavigationPoint::Neighbor& e : p->neighbors) {
             if (!point(e.index)) continue;
-            if (backward) edges[static_cast<std::size_t>(e.index)].push_back({static_cast<int>(i), e.distance});
-            else edges[i].push_back(e);
+            if (backward)
+                edges[static_cast<std::size_t>(e.index)].push_back({static_cast<int>(i), e.distance});
+            else
+                edges[i].push_back(e);
         }
     }
     std::vector<float> length(n, kUnreachable);
@@ -183,7 +185,8 @@ std::vector<int> NavigationManager::findTheShortestPath(int fromIndex, int toInd
     if (shortest == kUnreachable) return {};
     const std::vector<float> toEnd = shortestLengths(toIndex, true);
     const float bound = shortest + std::max(kAbsoluteSlack, shortest * kRelativeSlack);
-    RouteSearch search{*this, toIndex, shortest, bound, toEnd, std::vector<bool>(points.size(), false), {fromIndex}};
+    RouteSearch search{*this,      toIndex, shortest, bound, toEnd, std::vector<bool>(points.size(), false),
+                       {fromIndex}};
     search.visited[static_cast<std::size_t>(fromIndex)] = true;
     if (search.walk(fromIndex, 0.0f)) return search.route;
 

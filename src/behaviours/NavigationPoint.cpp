@@ -24,7 +24,8 @@ void NavigationPoint::buildNeighbors() {
         if (point && point->index < 0) _edgesComplete = false;
         if (!point) missing = true;
         if (!point || point->index < 0) continue;
-        neighbors.push_back({point->index, Vectors::distance(transform()->position(), point->transform()->position())});
+        neighbors.push_back(
+            {point->index, Vectors::distance(transform()->position(), point->transform()->position())});
     }
     if (missing && !_reportedMissing) {
         _reportedMissing = true;

@@ -63,11 +63,16 @@ float RandomBehaviourScript::getFreeMoveDistance(const Vector3& direction) const
 }
 
 void RandomBehaviourScript::update() {
-    if (state == "wait") waitStep();
-    else if (state == "forward") forwardStep();
-    else if (state == "back") backStep();
-    else if (state == "right" || state == "left") turnStep(state == "right");
-    else changeState("wait");
+    if (state == "wait")
+        waitStep();
+    else if (state == "forward")
+        forwardStep();
+    else if (state == "back")
+        backStep();
+    else if (state == "right" || state == "left")
+        turnStep(state == "right");
+    else
+        changeState("wait");
 }
 
 void RandomBehaviourScript::waitStep() {
@@ -87,8 +92,10 @@ void RandomBehaviourScript::forwardStep() {
         const Vector3 ahead = transform()->forward();
         const float freeWater = getFreeMoveDistance(ahead);
         targetPosition = position + ahead * freeWater;
-        if (freeWater < backOffDistance) changeState("back");
-        else if (freeWater < turnAwayDistance) turnLeftOrRight();
+        if (freeWater < backOffDistance)
+            changeState("back");
+        else if (freeWater < turnAwayDistance)
+            turnLeftOrRight();
         if (freeWater < slowDownDistance) thrust = Random::range(kSlowThrustMin, kSlowThrustMax);
     }
     if (Vectors::distance(position, targetPosition) < arrivalDistance) turnLeftOrRight();

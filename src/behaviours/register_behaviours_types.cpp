@@ -28,12 +28,14 @@ void registerBehavioursTypes() {
     ComponentRegistry::add<NavigationPoint>("NavigationPoint");
 
     using Type = WaterVehicleScript::BehaviourType;
-    WaterVehicleScript::setBehaviourFactory(Type::Random, [](GameObject& vehicle) -> AbstractBehaviourScript* {
-        return vehicle.addComponent<RandomBehaviourScript>();
-    });
-    WaterVehicleScript::setBehaviourFactory(Type::Patrol, [](GameObject& vehicle) -> AbstractBehaviourScript* {
-        return vehicle.addComponent<PatrolBehaviourScript>();
-    });
+    WaterVehicleScript::setBehaviourFactory(Type::Random,
+                                            [](GameObject& vehicle) -> AbstractBehaviourScript* {
+                                                return vehicle.addComponent<RandomBehaviourScript>();
+                                            });
+    WaterVehicleScript::setBehaviourFactory(Type::Patrol,
+                                            [](GameObject& vehicle) -> AbstractBehaviourScript* {
+                                                return vehicle.addComponent<PatrolBehaviourScript>();
+                                            });
     using Mode = AbstractBehaviourScript::FightingMode;
     AbstractBehaviourScript::setFightingModeSwitch(Mode::Pursuit, [](AbstractBehaviourScript& caller) {
         return static_cast<AbstractBehaviourScript*>(caller.changeBehaviorMode<PursuitBehaviourScript>());

@@ -24,8 +24,9 @@ public:
     explicit SpawnWorld(GameType type) : BattleWorld(type) {
         registerBattleTypes();
         registerPhysicsTypes();
-        write("SpawnTest/Boat.json",
-              R"({"name": "Boat", "active": false, "components": [{"type": "WaterVehicleScript", "behaviourType": 99}],
+        write(
+            "SpawnTest/Boat.json",
+            R"({"name": "Boat", "active": false, "components": [{"type": "WaterVehicleScript", "behaviourType": 99}],
                   "children": [{"name": "Deck"}]})");
         write("SpawnTest/Rock.json", R"({"name": "Rock", "active": false})");
         write("SpawnTest/Checkpoint.json",
@@ -40,7 +41,8 @@ public:
         GameManager::instance().createdCharactersCount = 0;
     }
 
-    BornScript* spawnPoint(VehicleType type, const Vector3& position, const std::string& templ = "SpawnTest/Boat") {
+    BornScript* spawnPoint(VehicleType type, const Vector3& position,
+                           const std::string& templ = "SpawnTest/Boat") {
         GameObject* o = GameObject::create("Spawn");
         o->transform()->setPosition(position);
         o->addComponent<BoxCollider>()->setSize({40, 10, 60});
@@ -117,7 +119,8 @@ TEST(SpawnPoint, FreeRoamingWorksInTheBandAroundThePlayerUpToTheCap) {
     w.seconds(60);
     EXPECT_EQ(SpawnWorld::vehicles().size(), static_cast<std::size_t>(GameSettings::maxCharactersCount));
     // Each removal lowers the live count again (neutral traffic included) and restarts the cadence.
-    for (WaterVehicleScript* v : SpawnWorld::vehicles()) v->destrotSelf(0, false);
+    for (WaterVehicleScript* v : SpawnWorld::vehicles())
+        v->destrotSelf(0, false);
     w.frame();
     EXPECT_EQ(GameManager::instance().createdCharactersCount, 0);
     EXPECT_TRUE(SpawnWorld::vehicles().empty());
@@ -139,7 +142,8 @@ TEST(SpawnPoint, ABattleCreatesAtMostTheChosenTeams) {
     for (int round = 0; round < 6; ++round) {
         w.seconds(10);
         for (WaterVehicleScript* v : SpawnWorld::vehicles())
-            if (v->compareTag("Enemy") && BattleManager::instance().enemyList.size() > 1) v->destrotSelf(0, true);
+            if (v->compareTag("Enemy") && BattleManager::instance().enemyList.size() > 1)
+                v->destrotSelf(0, true);
         w.frame();
     }
     EXPECT_EQ(BornScript::tally().created[0], 4) << "deaths do not lower the battle's count";

@@ -26,7 +26,8 @@ class Orders : public AbstractBehaviourScript {};
 
 class ComputerWorld : public GameTestWorld {
 public:
-    explicit ComputerWorld(GameType type = GameType::BATTLE) : GameTestWorld({.gameType = type, .physics = true}) {
+    explicit ComputerWorld(GameType type = GameType::BATTLE)
+        : GameTestWorld({.gameType = type, .physics = true}) {
         registerBehavioursTypes();
         registerBattleTypes();
         NavigationManager::instance().clear();
@@ -34,7 +35,8 @@ public:
     ~ComputerWorld() override { NavigationManager::instance().clear(); }
 
     /// A registered vehicle of `side` at `position` facing +z, driven by a new behaviour of kind T.
-    template <class T> T* driven(const std::string& side, const Vector3& position, float findRadius = 500.0f) {
+    template <class T>
+    T* driven(const std::string& side, const Vector3& position, float findRadius = 500.0f) {
         WaterVehicleScript* v = vehicle(side, position);
         v->seaVehicleParams.enemyFindRadius = findRadius;
         if (side != "Neutral") BattleManager::instance().vehicleBornEvent(v->getInstanceID(), v);
@@ -246,8 +248,11 @@ TEST(FightingBehaviour, DecidesByDistanceWithStrictBounds) {
         auto* pursuit = w.driven<PursuitBehaviourScript>("Friend", {0, 0, 0}, radius);
         pursuit->enemyTransform = enemy->transform();
         pursuit->changeStateBasedOnTargetDistance();
-        if (*c.pursuitState) EXPECT_EQ(pursuit->state, c.pursuitState) << c.distance;
-        else EXPECT_NE(dynamic_cast<RandomBehaviourScript*>(pursuit->vehicleScript->behaviourScript.get()), nullptr);
+        if (*c.pursuitState)
+            EXPECT_EQ(pursuit->state, c.pursuitState) << c.distance;
+        else
+            EXPECT_NE(dynamic_cast<RandomBehaviourScript*>(pursuit->vehicleScript->behaviourScript.get()),
+                      nullptr);
     }
 }
 
@@ -284,7 +289,8 @@ TEST(FightingBehaviour, StartsInPursuitBacksOffBarriersAndGivesUpWithoutATarget)
 TEST(FightingBehaviour, FiresItsGunsAtTheEnemyAndOneTorpedoPerVisit) {
     ComputerWorld w(GameType::BATTLE);
     WaterVehicleScript* enemy = w.registered("Enemy", {0, 0, 300});
-    GameObject* ship = Object::instantiate(Resources::load("ComputerShips/Corvette"), {0, 0, 0}, Rotations::identity());
+    GameObject* ship =
+        Object::instantiate(Resources::load("ComputerShips/Corvette"), {0, 0, 0}, Rotations::identity());
     ASSERT_NE(ship, nullptr);
     ship->setTag("Friend");
     ship->setLayer(LayerMask::nameToLayer("Friend"));
@@ -303,7 +309,8 @@ TEST(FightingBehaviour, FiresItsGunsAtTheEnemyAndOneTorpedoPerVisit) {
     }
     auto torpedoes = [&] {
         int n = 0;
-        for (GameObject* o : w.world.allObjects()) n += o->getComponent<TorpedoScript>() != nullptr;
+        for (GameObject* o : w.world.allObjects())
+            n += o->getComponent<TorpedoScript>() != nullptr;
         return n;
     };
     v->weapons.weaponList.assign(10, v->weapons.defaultTorpedoName);

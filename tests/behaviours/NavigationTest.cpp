@@ -26,28 +26,33 @@ public:
             o->transform()->setPosition(positions[i]);
             points.push_back(o->addComponent<NavigationPoint>());
         }
-        for (auto [from, to] : edges) points[static_cast<std::size_t>(from)]->neighborPoints.emplace_back(points[static_cast<std::size_t>(to)]);
-        for (NavigationPoint* p : points) p->buildNeighbors();
+        for (auto [from, to] : edges)
+            points[static_cast<std::size_t>(from)]->neighborPoints.emplace_back(
+                points[static_cast<std::size_t>(to)]);
+        for (NavigationPoint* p : points)
+            p->buildNeighbors();
         return points;
     }
 };
 
-std::vector<int> route(int from, int to) { return NavigationManager::instance().findTheShortestPath(from, to); }
+std::vector<int> route(int from, int to) {
+    return NavigationManager::instance().findTheShortestPath(from, to);
+}
 
 TEST(NavigationGraph, ShortcutOneWayEdgesEqualLengthsAndNoPath) {
     {
-    NavigationWorld w;
-    // 0 → 1 → 3 and 0 → 2 → 3 are mirror images (equal lengths); 0 → 4 → 3 is a detour;
-    // 3 → 0 is one way only; 5 is cut off.
-    w.graph({{0, 0, 0}, {100, 0, 100}, {-100, 0, 100}, {0, 0, 200}, {0, 0, -300}, {900, 0, 900}},
-            {{0, 4}, {0, 1}, {0, 2}, {1, 3}, {2, 3}, {4, 3}, {3, 0}});
-    EXPECT_EQ(route(0, 3), (std::vector<int>{0, 1, 3})) << "the first of two equal routes, depth first";
-    EXPECT_EQ(route(3, 0), (std::vector<int>{3, 0})) << "the one-way edge in its own direction";
-    EXPECT_EQ(route(1, 0), (std::vector<int>{1, 3, 0}));
-    EXPECT_EQ(route(4, 0), (std::vector<int>{4, 3, 0}));
-    EXPECT_TRUE(route(0, 5).empty());
-    EXPECT_TRUE(route(0, 17).empty());
-    EXPECT_EQ(route(2, 2), (std::vector<int>{2}));
+        NavigationWorld w;
+        // 0 → 1 → 3 and 0 → 2 → 3 are mirror images (equal lengths); 0 → 4 → 3 is a detour;
+        // 3 → 0 is one way only; 5 is cut off.
+        w.graph({{0, 0, 0}, {100, 0, 100}, {-100, 0, 100}, {0, 0, 200}, {0, 0, -300}, {900, 0, 900}},
+                {{0, 4}, {0, 1}, {0, 2}, {1, 3}, {2, 3}, {4, 3}, {3, 0}});
+        EXPECT_EQ(route(0, 3), (std::vector<int>{0, 1, 3})) << "the first of two equal routes, depth first";
+        EXPECT_EQ(route(3, 0), (std::vector<int>{3, 0})) << "the one-way edge in its own direction";
+        EXPECT_EQ(route(1, 0), (std::vector<int>{1, 3, 0}));
+        EXPECT_EQ(route(4, 0), (std::vector<int>{4, 3, 0}));
+        EXPECT_TRUE(route(0, 5).empty());
+        EXPECT_TRUE(route(0, 17).empty());
+        EXPECT_EQ(route(2, 2), (std::vector<int>{2}));
     }
     // Reversed neighbour order: the other equal route comes first.
     NavigationWorld w2;
@@ -67,8 +72,10 @@ TEST(NavigationGraph, AgreesWithTheExhaustiveSearchOnRandomGraphs) {
         const bool grid = g % 2 == 0;
         std::vector<Vector3> positions;
         for (int i = 0; i < n; ++i) {
-            if (grid) positions.emplace_back(float(rng() % 3) * 100.0f, 0.0f, float(rng() % 3) * 100.0f);
-            else positions.emplace_back(float(rng() % 2000), 0.0f, float(rng() % 2000));
+            if (grid)
+                positions.emplace_back(float(rng() % 3) * 100.0f, 0.0f, float(rng() % 3) * 100.0f);
+            else
+                positions.emplace_back(float(rng() % 2000), 0.0f, float(rng() % 2000));
         }
         std::vector<std::pair<int, int>> edges;
         for (int a = 0; a < n; ++a)
@@ -78,7 +85,8 @@ TEST(NavigationGraph, AgreesWithTheExhaustiveSearchOnRandomGraphs) {
         w.graph(positions, edges);
         for (int from = 0; from < n; ++from)
             for (int to = 0; to < n; ++to) {
-                std::vector<int> expected = NavigationManager::instance().findTheShortestPathByEnumeration(from, to);
+                std::vector<int> expected =
+                    NavigationManager::instance().findTheShortestPathByEnumeration(from, to);
                 ASSERT_EQ(route(from, to), expected) << "graph " << g << ", " << from << " to " << to;
                 ++compared;
                 withRoute += !expected.empty();
@@ -105,7 +113,8 @@ TEST(NavigationGraph, LargeGridFindsAShortestRoute) {
     std::vector<int> r = route(0, rows * cols - 1);
     ASSERT_EQ(r.size(), static_cast<std::size_t>(cols + rows - 1));
     // Depth first follows each neighbour list's first entry (east) as long as it leads anywhere.
-    for (int c = 0; c < cols; ++c) EXPECT_EQ(r[static_cast<std::size_t>(c)], c);
+    for (int c = 0; c < cols; ++c)
+        EXPECT_EQ(r[static_cast<std::size_t>(c)], c);
 }
 
 TEST(NavigationGraph, EdgesOfWaypointsEnabledBeforeTheirNeighboursRegisteredAndMissingNeighbours) {
@@ -121,9 +130,10 @@ TEST(NavigationGraph, EdgesOfWaypointsEnabledBeforeTheirNeighboursRegisteredAndM
     pa->neighborPoints = {Ref<NavigationPoint>(pb), Ref<NavigationPoint>()};
     pa->buildNeighbors();
     EXPECT_TRUE(pa->neighbors.empty());
-    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
-                            [](const std::string& l) { return l.find("A: waypoint names a neighbour") == 0; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(log.lines().begin(), log.lines().end(),
+                      [](const std::string& l) { return l.find("A: waypoint names a neighbour") == 0; }),
+        1);
     b->setActive(true);
     pb->neighborPoints = {Ref<NavigationPoint>(pa)};
     pb->buildNeighbors();
@@ -131,7 +141,9 @@ TEST(NavigationGraph, EdgesOfWaypointsEnabledBeforeTheirNeighboursRegisteredAndM
     EXPECT_EQ(route(1, 0), (std::vector<int>{1, 0}));
     pa->buildNeighbors();
     EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
-                            [](const std::string& l) { return l.find("waypoint names a neighbour") != std::string::npos; }),
+                            [](const std::string& l) {
+                                return l.find("waypoint names a neighbour") != std::string::npos;
+                            }),
               1)
         << "one line per waypoint";
 }

@@ -190,7 +190,8 @@ TEST_F(ContentFixture, APlacedTemplateSetsFieldsOfItsRootComponents) {
     EXPECT_EQ(hull->params.reward, 25) << "fields it does not name keep the template's values";
     EXPECT_EQ(hull->centerOfMass.get(), raider->transform()->find("Turret"));
     EXPECT_EQ(hull->awokenWithGuns, 2) << "set before awake";
-    EXPECT_TRUE(log.contains("Raider.json: Raider/components[1]: the template has no component 'Sail' to set"));
+    EXPECT_TRUE(
+        log.contains("Raider.json: Raider/components[1]: the template has no component 'Sail' to set"));
 }
 
 TEST_F(ContentFixture, CopyingALiveObjectKeepsFieldsAndInnerReferences) {

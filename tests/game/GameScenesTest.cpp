@@ -174,7 +174,8 @@ TEST(GameScenes, VolcanoArenaIsARingOfSeaAroundAVolcano) {
 TEST(GameScenes, ComputerShipsSpawnWaypointsAndCheckpointsLieInOpenWater) {
     registerBattleTypes();
     registerBehavioursTypes();
-    for (const auto& [scene, type] : {std::pair{"ocean", GameType::FREE}, {"Ocean-Battle", GameType::BATTLE}}) {
+    for (const auto& [scene, type] :
+         {std::pair{"ocean", GameType::FREE}, {"Ocean-Battle", GameType::BATTLE}}) {
         NavigationManager::instance().clear();
         SceneContent c(scene, type);
         ASSERT_TRUE(c.loaded) << scene;
@@ -202,12 +203,16 @@ TEST(GameScenes, ComputerShipsSpawnWaypointsAndCheckpointsLieInOpenWater) {
             for (const Ref<NavigationPoint>& n : w->neighborPoints) {
                 ASSERT_TRUE(n) << w->gameObject()->name();
                 for (float t = 0; t <= 1.0f; t += 0.05f) {
-                    const Vector3 at = Vectors::lerp(w->transform()->position(), n->transform()->position(), t);
-                    EXPECT_LT(c.groundAt(at), -1.0f) << w->gameObject()->name() << " to " << n->gameObject()->name();
+                    const Vector3 at =
+                        Vectors::lerp(w->transform()->position(), n->transform()->position(), t);
+                    EXPECT_LT(c.groundAt(at), -1.0f)
+                        << w->gameObject()->name() << " to " << n->gameObject()->name();
                 }
             }
         }
-        EXPECT_FALSE(NavigationManager::instance().findTheShortestPath(0, static_cast<int>(waypoints.size()) - 1).empty());
+        EXPECT_FALSE(NavigationManager::instance()
+                         .findTheShortestPath(0, static_cast<int>(waypoints.size()) - 1)
+                         .empty());
         c.w.frame(2);
         EXPECT_EQ(c.all<CheckpointScript>().size(), 1u) << "one chain, one checkpoint";
     }

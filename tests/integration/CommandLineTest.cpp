@@ -129,8 +129,8 @@ namespace {
 
 TEST(CommandLine, ComputerShipsRoamAroundThePlayerAndFightTheBattle) {
     iw::test::TempDir dir;
-    ProgramRun free = ironwake("--headless --game free --quit-after 300 --seed 2 --report - --data-dir " +
-                               dir.str());
+    ProgramRun free =
+        ironwake("--headless --game free --quit-after 300 --seed 2 --report - --data-dir " + dir.str());
     ASSERT_EQ(free.exitCode, 0);
     nlohmann::json r = parse(free.out);
     ASSERT_TRUE(r.is_object()) << free.out;
@@ -142,7 +142,8 @@ TEST(CommandLine, ComputerShipsRoamAroundThePlayerAndFightTheBattle) {
     EXPECT_LE(sea["mostAlive"].get<int>(), 5) << "never more than the global cap alive";
 
     ProgramRun battle = ironwake("--headless --game battle --enemies 3 --friends 2 --seed 2 --quit-after 600 "
-                                 "--report - --data-dir " + dir.str());
+                                 "--report - --data-dir " +
+                                 dir.str());
     ASSERT_EQ(battle.exitCode, 0);
     r = parse(battle.out);
     ASSERT_TRUE(r.is_object()) << battle.out;

@@ -40,6 +40,46 @@ void main() { fragColor = vColor * texture(uTex, vUv); }
 
 ImU32 toImColor(const Color& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
 
+/// A label's coloured runs split into lines, measured, and placed by its anchor; lines are
+/// left-aligned within the block.
+void drawLabel(ImDrawList* list, const GUI::Command& c) {
+    struct Line {
+        std::vector<TextRun> runs;
+        float width = 0;
+    };
+    std::vector<Line> lines(1);
+    for (const TextRun& run : parseColorMarkup(c.text, c.color)) {
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t end = run.text.find('\n', start);
+            std::string piece = run.text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!piece.empty()) lines.back().runs.push_back({std::move(piece), run.color});
+            if (end == std::string::npos) break;
+            lines.emplace_back();
+            start = end + 1;
+        }
+    }
+    const float lineHeight = ImGui::GetTextLineHeight();
+    float blockWidth = 0;
+    for (Line& l : lines) {
+        for (const TextRun& r : l.runs)
+            l.width += ImGui::CalcTextSize(r.text.c_str()).x;
+        blockWidth = std::max(blockWidth, l.width);
+    }
+    const Vector2 size(blockWidth, lineHeight * static_cast<float>(lines.size()));
+    // The anchor's offset is y up; the screen's y runs down.
+    const Vector2 centre = UI::centerFromAnchor(c.anchor, size);
+    ImVec2 pen(c.position.x + centre.x - size.x * 0.5f, c.position.y - centre.y - size.y * 0.5f);
+    for (const Line& l : lines) {
+        float x = pen.x;
+        for (const TextRun& r : l.runs) {
+            list->AddText(ImVec2(x, pen.y), toImColor(r.color), r.text.c_str());
+            x += ImGui::CalcTextSize(r.text.c_str()).x;
+        }
+        pen.y += lineHeight;
+    }
+}
+
 } // namespace
 
 GlGui::~GlGui() {
@@ -86,7 +126,8 @@ bool GlGui::init(const std::string& fontPath, std::string& error) {
     return true;
 }
 
-void GlGui::draw(int width, int height, float deltaSeconds, const std::string& overlay) {
+void GlGui::draw(int width, int height, float deltaSeconds, const std::string& overlay,
+                 const std::function<unsigned(const Sprite*)>& textureOf) {
     if (!_ready) return;
     std::vector<GUI::Command>& commands = GUI::frameCommands();
     if (commands.empty() && overlay.empty()) return;
@@ -97,10 +138,22 @@ void GlGui::draw(int width, int height, float deltaSeconds, const std::string& o
     ImDrawList* list = ImGui::GetForegroundDrawList();
     for (const GUI::Command& c : commands) {
         ImVec2 p(c.position.x, c.position.y);
-        if (c.kind == GUI::Command::Kind::Rect)
-            list->AddRectFilled(p, ImVec2(p.x + c.size.x, p.y + c.size.y), toImColor(c.color));
-        else
-            list->AddText(p, toImColor(c.color), c.text.c_str());
+        ImVec2 q(p.x + c.size.x, p.y + c.size.y);
+        switch (c.kind) {
+        case GUI::Command::Kind::Rect:
+            list->AddRectFilled(p, q, toImColor(c.color));
+            break;
+        case GUI::Command::Kind::Texture:
+            if (unsigned tex = c.texture && textureOf ? textureOf(c.texture) : 0)
+                list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), p, q,
+                               ImVec2(0, 0), ImVec2(1, 1), toImColor(c.color));
+            else
+                list->AddRectFilled(p, q, toImColor(c.color));
+            break;
+        case GUI::Command::Kind::Label:
+            drawLabel(list, c);
+            break;
+        }
     }
     commands.clear();
     if (!overlay.empty()) {

@@ -354,6 +354,14 @@ struct GlRenderer::Impl {
         return a;
     }
 
+    /// The axes moved so that their origin is the centre of a block of `size` whose `anchor` point
+    /// is at the original origin.
+    static Axes anchored(Axes a, UI::Anchor anchor, const Vector2& size) {
+        const Vector2 c = UI::centerFromAnchor(anchor, size);
+        a.origin += a.right * c.x + a.up * c.y;
+        return a;
+    }
+
     void flatQuad(const Axes& a, Vector2 min, Vector2 max, Vector2 uvMin, Vector2 uvMax,
                   std::uint32_t color) {
         Vector3 p[4] = {a.origin + a.right * min.x + a.up * min.y, a.origin + a.right * max.x + a.up * min.y,
@@ -433,22 +441,28 @@ struct GlRenderer::Impl {
         }
         const float scale = t.fontSize / font.lineHeight();
         const float total = font.lineHeight() * static_cast<float>(lines.size());
-        for (std::size_t li = 0; li < lines.size(); ++li) {
-            float width = 0;
+        std::vector<float> widths(lines.size(), 0.0f);
+        for (std::size_t li = 0; li < lines.size(); ++li)
             for (const Piece& p : lines[li])
                 for (std::uint32_t cp : p.codes)
-                    if (const GlFont::Glyph* g = font.glyph(cp)) width += g->advance;
-            float pen = t.alignment == Text::Alignment::Left     ? 0
-                        : t.alignment == Text::Alignment::Center ? -width / 2
-                                                                 : -width;
+                    if (const GlFont::Glyph* g = font.glyph(cp)) widths[li] += g->advance;
+        const float blockWidth = *std::max_element(widths.begin(), widths.end());
+        // The block is centred on the origin, then moved so that its anchor point is there.
+        const Vector2 shift = UI::centerFromAnchor(t.anchor, Vector2(blockWidth, total));
+        const float alignShare = t.alignment == Text::Alignment::Left     ? 0.0f
+                                 : t.alignment == Text::Alignment::Center ? 0.5f
+                                                                          : 1.0f;
+        for (std::size_t li = 0; li < lines.size(); ++li) {
+            const float width = widths[li];
+            float pen = shift.x - blockWidth / 2 + (blockWidth - width) * alignShare;
             float baseline = font.ascent() + font.lineHeight() * static_cast<float>(li);
             for (const Piece& p : lines[li]) {
                 for (std::uint32_t cp : p.codes) {
                     const GlFont::Glyph* g = font.glyph(cp);
                     if (!g) continue;
                     if (g->x1 > g->x0) {
-                        Vector2 min((pen + g->x0) * scale, (total / 2 - (baseline + g->y1)) * scale);
-                        Vector2 max((pen + g->x1) * scale, (total / 2 - (baseline + g->y0)) * scale);
+                        Vector2 min((pen + g->x0) * scale, (shift.y + total / 2 - (baseline + g->y1)) * scale);
+                        Vector2 max((pen + g->x1) * scale, (shift.y + total / 2 - (baseline + g->y0)) * scale);
                         flatQuad(a, min, max, {g->u0, g->v0}, {g->u1, g->v1}, p.color);
                     }
                     pen += g->advance;
@@ -528,8 +542,8 @@ struct GlRenderer::Impl {
         }
         case Kind::Image: {
             auto* i = static_cast<Image*>(f.component);
-            drawPicture(axesFor(i->transform(), i->billboard, cam), i->sprite, i->color, i->size,
-                        i->fillMethod, i->fillAmount);
+            drawPicture(anchored(axesFor(i->transform(), i->billboard, cam), i->anchor, i->size), i->sprite,
+                        i->color, i->size, i->fillMethod, i->fillAmount);
             break;
         }
         case Kind::Sprite: {
@@ -747,7 +761,7 @@ void GlRenderer::drawGui() {
 #endif
     long drawsBefore = GlCounters::frame().drawCalls, trianglesBefore = GlCounters::frame().triangles;
     m.gui.draw(std::max(1, Screen::width()), std::max(1, Screen::height()), static_cast<float>(ms / 1000.0),
-               overlay);
+               overlay, [&m](const Sprite* s) { return m.spriteTexture(s); });
     RenderStats& stats = RenderStats::lastFrame();
     stats.drawCalls += GlCounters::frame().drawCalls - drawsBefore;
     stats.triangles += GlCounters::frame().triangles - trianglesBefore;

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <limits>
 
+#include "engine/World.h"
 #include "platform/fields.h"
+#include "platform/input.h"
+#include "platform/render.h"
 #include "platform/time.h"
 #include "platform/ui.h"
 
@@ -16,7 +20,28 @@ void Text::visitFields(FieldVisitor& v) {
     v.field("fontSize", fontSize);
     v.field("color", color);
     v.field("alignment", alignment);
+    v.field("anchor", anchor);
     v.field("billboard", billboard);
+}
+
+namespace {
+/// The average advance of a character of the interface font, in line heights.
+constexpr float kAverageCharacterWidth = 0.55f;
+} // namespace
+
+Vector2 Text::estimatedSize() const {
+    const std::string plain = stripColorMarkup(text);
+    int lines = 1, longest = 0, current = 0;
+    for (unsigned char c : plain) {
+        if (c == '\n') {
+            ++lines;
+            current = 0;
+        } else if ((c & 0xC0) != 0x80) { // count characters, not UTF-8 continuation bytes
+            longest = std::max(longest, ++current);
+        }
+    }
+    return Vector2(static_cast<float>(longest) * kAverageCharacterWidth * fontSize,
+                   static_cast<float>(lines) * fontSize);
 }
 
 void Image::visitFields(FieldVisitor& v) {
@@ -24,6 +49,7 @@ void Image::visitFields(FieldVisitor& v) {
     v.field("sprite", sprite);
     v.field("color", color);
     v.field("size", size);
+    v.field("anchor", anchor);
     v.field("fillMethod", fillMethod);
     v.field("fillAmount", fillAmount);
     v.field("billboard", billboard);
@@ -127,24 +153,164 @@ void ScrollRect::drag(float deltaX) {
     setHorizontalNormalizedPosition(_position - deltaX / travel);
 }
 
-// ----- Immediate-mode commands --------------------------------------------------------------
+// ----- Anchors and what is shown -------------------------------------------------------------
 
-std::vector<GUI::Command>& GUI::frameCommands() {
-    static std::vector<Command> commands;
-    static long frame = -1;
-    if (Time::frameCount() != frame) {
-        frame = Time::frameCount();
-        commands.clear();
-    }
-    return commands;
+Vector2 UI::centerFromAnchor(Anchor anchor, const Vector2& size) {
+    const int i = static_cast<int>(anchor);
+    const int column = i % 3, row = i / 3; // column: left, centre, right; row: upper, middle, lower
+    return Vector2((1 - column) * size.x * 0.5f, (row - 1) * size.y * 0.5f);
 }
 
+namespace {
+
+struct Candidate {
+    Component* component;
+    Vector2 size;
+    UI::Anchor anchor;
+    bool billboard;
+    std::string text;
+    const Sprite* sprite;
+};
+
+bool visibleText(const Text& t, std::string& plain) {
+    plain = stripColorMarkup(t.text);
+    if (plain.empty()) return false;
+    for (const TextRun& run : parseColorMarkup(t.text, t.color))
+        if (run.color.a > 0) return true;
+    return false;
+}
+
+bool visibleImage(const Image& i) {
+    if (i.color.a <= 0 || i.size.x == 0 || i.size.y == 0) return false;
+    return i.fillMethod == Image::FillMethod::None || i.fillAmount > 0;
+}
+
+void collect(GameObject* go, std::vector<Candidate>& out) {
+    if (!go->activeInHierarchy() || !go->isAlive()) return;
+    for (const auto& c : go->components()) {
+        if (!c->enabled() || !c->isAlive()) continue;
+        std::string plain;
+        if (auto* t = dynamic_cast<Text*>(c.get()); t && visibleText(*t, plain))
+            out.push_back({t, t->estimatedSize(), t->anchor, t->billboard, std::move(plain), nullptr});
+        else if (auto* i = dynamic_cast<Image*>(c.get()); i && visibleImage(*i))
+            out.push_back({i, i->size, i->anchor, i->billboard, {}, i->sprite});
+    }
+    for (Transform* child : go->transform()->children())
+        collect(child->gameObject(), out);
+}
+
+/// The element as `cam` shows it; false when it is outside the view.
+bool place(const Candidate& c, Camera& cam, UI::Element& e) {
+    const Transform* t = c.component->transform();
+    const Transform* eye = cam.transform();
+    const Vector3 position = t->position();
+    const float depth = glm::dot(position - eye->position(), eye->forward());
+    if (depth < cam.nearClipPlane || depth > cam.farClipPlane) return false;
+    const Vector3 scale = t->lossyScale();
+    const Vector3 right = (c.billboard ? eye->right() : t->right()) * scale.x;
+    const Vector3 up = (c.billboard ? eye->up() : t->up()) * scale.y;
+    const Vector2 center = UI::centerFromAnchor(c.anchor, c.size);
+    Vector2 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+    for (float sx : {-0.5f, 0.5f})
+        for (float sy : {-0.5f, 0.5f}) {
+            Vector3 corner = position + right * (center.x + sx * c.size.x) + up * (center.y + sy * c.size.y);
+            Vector3 p = cam.worldToScreenPoint(corner);
+            lo = glm::min(lo, Vector2(p));
+            hi = glm::max(hi, Vector2(p));
+        }
+    const float w = static_cast<float>(cam.pixelWidth()), h = static_cast<float>(cam.pixelHeight());
+    if (hi.x < 0 || hi.y < 0 || lo.x > w || lo.y > h) return false;
+    e.component = Ref<Component>(c.component);
+    e.camera = Ref<Camera>(&cam);
+    e.text = c.text;
+    e.sprite = c.sprite;
+    e.screenMin = lo;
+    e.screenMax = hi;
+    return true;
+}
+
+} // namespace
+
+std::vector<UI::Element> UI::shownElements() {
+    std::vector<Element> out;
+    World* world = World::current();
+    if (!world) return out;
+    std::vector<Candidate> candidates;
+    for (GameObject* go : world->allObjects())
+        if (!go->transform()->parent()) collect(go, candidates);
+    for (Camera* cam : Camera::allCameras())
+        for (const Candidate& c : candidates) {
+            if (!((cam->cullingMask >> c.component->gameObject()->layer()) & 1)) continue;
+            Element e;
+            if (place(c, *cam, e)) out.push_back(std::move(e));
+        }
+    return out;
+}
+
+bool UI::isShown(const Component* textOrImage) {
+    if (!textOrImage) return false;
+    for (const Element& e : shownElements())
+        if (e.component.get() == textOrImage) return true;
+    return false;
+}
+
+std::vector<std::string> UI::shownTexts() {
+    std::vector<std::string> out;
+    for (const Element& e : shownElements())
+        if (!e.text.empty()) out.push_back(e.text);
+    return out;
+}
+
+// ----- Immediate-mode commands --------------------------------------------------------------
+
+namespace {
+struct GuiFrame {
+    std::vector<GUI::Command> commands;
+    Color tint = Color::white();
+    long frame = -1;
+};
+
+/// The commands and tint of the current frame: both start afresh when a new frame begins.
+GuiFrame& guiFrame() {
+    static GuiFrame f;
+    if (Time::frameCount() != f.frame) {
+        f.frame = Time::frameCount();
+        f.commands.clear();
+        f.tint = Color::white();
+    }
+    return f;
+}
+
+Color times(const Color& a, const Color& b) { return Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
+} // namespace
+
+std::vector<GUI::Command>& GUI::frameCommands() { return guiFrame().commands; }
+
+Color GUI::color() { return guiFrame().tint; }
+
+void GUI::setColor(const Color& tint) { guiFrame().tint = tint; }
+
 void GUI::label(const Vector2& topLeft, const std::string& text, const Color& color) {
-    frameCommands().push_back(Command{Command::Kind::Label, topLeft, {0, 0}, text, color});
+    label(topLeft, text, color, UI::Anchor::UpperLeft);
+}
+
+void GUI::label(const Vector2& point, const std::string& text, const Color& color, UI::Anchor anchor) {
+    GuiFrame& f = guiFrame();
+    f.commands.push_back(Command{Command::Kind::Label, point, {0, 0}, text, times(color, f.tint), nullptr, anchor});
 }
 
 void GUI::rect(const Vector2& topLeft, const Vector2& size, const Color& color) {
     frameCommands().push_back(Command{Command::Kind::Rect, topLeft, size, {}, color});
+}
+
+void GUI::drawTexture(const Vector2& topLeft, const Vector2& size, const Sprite* texture) {
+    GuiFrame& f = guiFrame();
+    f.commands.push_back(Command{Command::Kind::Texture, topLeft, size, {}, f.tint, texture});
+}
+
+void GUI::drawTextureFullScreen(const Sprite* texture) {
+    drawTexture(Vector2(0, 0), Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())),
+                texture);
 }
 
 // ----- Colour mark-up -----------------------------------------------------------------------
