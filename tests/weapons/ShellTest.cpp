@@ -18,7 +18,8 @@ void sea() {
 
 /// A shell of `side` thrown from `from` with `velocity`, dealing `damage`.
 BulletScript* shell(const std::string& side, const Vector3& from, const Vector3& velocity, float damage = 20.0f) {
-    GameObject* object = Object::instantiate(Resources::load("Shells/Shell_medium"), from, Rotations::lookRotation(velocity));
+    // The heavy shell lives the full 8 s.
+    GameObject* object = Object::instantiate(Resources::load("Shells/Shell_heavy"), from, Rotations::lookRotation(velocity));
     const int sideLayer = LayerMask::nameToLayer(side);
     object->setLayer(LayerMask::nameToLayer(side == "Enemy" ? "EnemyBullet" : "FriendBullet"));
     auto* b = object->getComponent<BulletScript>();
