@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace iw::server {
 
@@ -27,6 +28,7 @@ bool enetReady() {
 }
 constexpr double kStatsInterval = 0.2;
 constexpr int kSocketBufferBytes = 4 * 1024 * 1024;
+constexpr int kBatchMicroseconds = 2000;
 } // namespace
 
 struct ServerHost::Queue {
@@ -161,6 +163,7 @@ void ServerHost::handleEvents(int first, void* eventPtr) {
         }
         for (PeerId slow : std::exchange(_tooSlow, {})) _rooms.dropPeer(slow, wire::Cause::TooSlow);
     }
+    if (_queues.size() == _peers.size()) return;
     // Queues of peers that are gone are freed once ENet lets go of their last packet.
     for (auto it = _queues.begin(); it != _queues.end();) {
         if (_peers.count(it->first)) {
@@ -176,7 +179,12 @@ void ServerHost::handleEvents(int first, void* eventPtr) {
 void ServerHost::serviceOnce(unsigned waitMs) {
     ENetEvent ev;
     const int got = enet_host_service(_host.get(), &ev, waitMs);
-    if (got > 0) handleEvents(got, &ev);
+    if (got > 0) {
+        handleEvents(got, &ev);
+        // Busy: let the datagrams of the next moment gather, so that ENet's pass over every peer
+        // serves many of them at once rather than one per wake-up.
+        std::this_thread::sleep_for(std::chrono::microseconds(kBatchMicroseconds));
+    }
     const double t = now();
     if (t >= _nextTick) {
         _rooms.tick(t);

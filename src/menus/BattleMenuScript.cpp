@@ -105,7 +105,8 @@ void BattleMenuScript::collectIcons() {
         for (Transform* child : worlds->children()) {
             const std::string& name = child->name();
             if (!startsWith(name, worldPrefix) || child->childCount() == 0) continue;
-            worldSelectedIcons[name.substr(std::string(worldPrefix).size())] = child->getChild(0)->gameObject();
+            worldSelectedIcons[name.substr(std::string(worldPrefix).size())] =
+                child->getChild(0)->gameObject();
         }
 }
 
@@ -224,7 +225,8 @@ void BattleMenuScript::refreshRewardTexts() {
 
 int BattleMenuScript::calculateAward() {
     GameManager& game = GameManager::instance();
-    return GameLauncher::calculateAward(game.enemyCount(), game.friendCount(), static_cast<int>(game.difficulty()));
+    return GameLauncher::calculateAward(game.enemyCount(), game.friendCount(),
+                                        static_cast<int>(game.difficulty()));
 }
 
 int BattleMenuScript::calculateRankAward() { return GameLauncher::calculateRankAward(calculateAward()); }

@@ -109,7 +109,8 @@ void HomeMenuScript::start() {
         // A stored selection outside the catalogue shows the first vehicle.
         GameManager& game = GameManager::instance();
         if (game.currentVehicle() < 0 || game.currentVehicle() >= c->childCount()) {
-            Debug::log("home screen: no vehicle " + std::to_string(game.currentVehicle()) + ", showing vehicle 0");
+            Debug::log("home screen: no vehicle " + std::to_string(game.currentVehicle()) +
+                       ", showing vehicle 0");
             game.setCurrentVehicle(0);
             updateVehicleParams();
         }
@@ -177,7 +178,8 @@ bool HomeMenuScript::handleButton(const std::string& name) {
 void HomeMenuScript::fixedUpdate() {
     Transform* c = vehicleContainer.get();
     if (!isLerp || !c) return;
-    c->setLocalPosition(Vectors::lerp(c->localPosition(), lerpDestination, selectLerpSpeed * Time::deltaTime()));
+    c->setLocalPosition(
+        Vectors::lerp(c->localPosition(), lerpDestination, selectLerpSpeed * Time::deltaTime()));
     if (Vectors::distance(c->localPosition(), lerpDestination) < vehicleStepDistance * snapShare) {
         c->setLocalPosition(lerpDestination);
         isLerp = false;
@@ -197,8 +199,8 @@ void HomeMenuScript::updateVehicleParams() {
         t->gameObject()->setActive(!owned);
         // The price in green when the player can pay it, in red when not.
         const bool affordable = PlayerModel::instance().coins() >= v->price;
-        t->text = std::string("PRICE ") + (affordable ? "<Color=Green>" : "<Color=Red>") + std::to_string(v->price) +
-                  "$</Color>";
+        t->text = std::string("PRICE ") + (affordable ? "<Color=Green>" : "<Color=Red>") +
+                  std::to_string(v->price) + "$</Color>";
     }
     if (Text* t = shipName.get()) t->text = displayName(v->name);
     Registry::setSelectedVehicle(v->name);

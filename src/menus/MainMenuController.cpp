@@ -100,11 +100,13 @@ void MainMenuController::backButtonPressed() {
     if (HintPopupScript* hint = hintPopup.get(); hint && hint->isShown()) return hint->hide();
     if (InfoPopupScript* info = infoPopup.get(); info && info->isShown()) return info->hide();
     if (shown(pages.ProfileMenu)) {
-        if (ProfilePopup* profile = pages.ProfileMenu->getComponent<ProfilePopup>()) return profile->onClose();
+        if (ProfilePopup* profile = pages.ProfileMenu->getComponent<ProfilePopup>())
+            return profile->onClose();
         return pages.ProfileMenu->setActive(false);
     }
     if (shown(pages.BattleMenu)) {
-        if (BattleMenuScript* battle = pages.BattleMenu->getComponent<BattleMenuScript>()) return battle->backToHome();
+        if (BattleMenuScript* battle = pages.BattleMenu->getComponent<BattleMenuScript>())
+            return battle->backToHome();
         return switchPage(pages.BattleMenu.get(), pages.HomeMenu.get());
     }
     if (shown(pages.HomeMenu)) {

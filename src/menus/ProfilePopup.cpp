@@ -186,7 +186,8 @@ GameObject* ProfilePopup::hitAt(const Vector2& screen, Vector3& uiPoint) const {
     uiPoint = camera->screenToWorldPoint(Vector3(screen, 0.0f));
     const Ray ray = camera->screenPointToRay(screen);
     RaycastHit hit;
-    if (!Physics::raycast(ray.origin, ray.direction, hit, InputManager::rayLength, LayerMask::getMask({"UI"})))
+    if (!Physics::raycast(ray.origin, ray.direction, hit, InputManager::rayLength,
+                          LayerMask::getMask({"UI"})))
         return nullptr;
     Collider* collider = hit.collider.get();
     return collider ? collider->gameObject() : nullptr;

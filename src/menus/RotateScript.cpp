@@ -82,11 +82,15 @@ void RotateScript::approachPreset(float dt) {
     rotationTargetHorizontal = Rotations::euler(h);
     rotationTargetVertical = Rotations::euler(v);
     Transform* pivot = verticalRoration.get();
-    const bool there = Rotations::angle(transform()->localRotation(), rotationTargetHorizontal) < rotationTolerance &&
-                       (!pivot || Rotations::angle(pivot->localRotation(), rotationTargetVertical) < rotationTolerance);
+    const bool there =
+        Rotations::angle(transform()->localRotation(), rotationTargetHorizontal) < rotationTolerance &&
+        (!pivot || Rotations::angle(pivot->localRotation(), rotationTargetVertical) < rotationTolerance);
     if (there) return;
-    transform()->setLocalRotation(Rotations::lerp(transform()->localRotation(), rotationTargetHorizontal, presetRate * dt));
-    if (pivot) pivot->setLocalRotation(Rotations::lerp(pivot->localRotation(), rotationTargetVertical, presetRate * dt));
+    transform()->setLocalRotation(
+        Rotations::lerp(transform()->localRotation(), rotationTargetHorizontal, presetRate * dt));
+    if (pivot)
+        pivot->setLocalRotation(
+            Rotations::lerp(pivot->localRotation(), rotationTargetVertical, presetRate * dt));
 }
 
 } // namespace iw

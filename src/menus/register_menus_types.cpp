@@ -29,7 +29,8 @@ void registerMenusTypes() {
     ComponentRegistry::add<WeaponContainerScript>("WeaponContainerScript");
     ComponentRegistry::add<BattleMenuScript>("BattleMenuScript");
     ComponentRegistry::add<ProfilePopup>("ProfilePopup").method("onClose", &ProfilePopup::onClose);
-    ComponentRegistry::add<ProfileSettingsScript>("ProfileSettingsScript").method("updateData", &ProfileSettingsScript::updateData);
+    ComponentRegistry::add<ProfileSettingsScript>("ProfileSettingsScript")
+        .method("updateData", &ProfileSettingsScript::updateData);
     ComponentRegistry::add<ScrollDragScript>("ScrollDragScript");
 }
 

@@ -215,29 +215,54 @@ public:
         std::string name;
         float length = 1;
         bool loop = false;
+        /// This clip's own playback rate, multiplied with the animator's speed.
+        float speed = 1;
         std::vector<Event> events;
-        /// Optional keys of the object's local position and scale (evenly spaced over the clip).
+        /// Optional keys of the object's local position, Euler angles (degrees) and scale, evenly
+        /// spaced over the clip. Rotation keys are interpolated angle by angle, so keys [0, 0, 0]
+        /// and [0, 0, 360] turn the object once about its forward axis per pass (a propeller).
         std::vector<Vector3> positionKeys;
+        std::vector<Vector3> rotationKeys;
         std::vector<Vector3> scaleKeys;
         void visitFields(FieldVisitor& v);
     };
+    /// The length of a cross-fade when none is given, seconds.
+    static constexpr float defaultFadeLength = 0.3f;
+
     std::vector<Clip> clips;
     std::string defaultClip;
+    /// The playback rate of every clip (a propeller's spin follows the engine order through it).
     float speed = 1;
 
     void visitFields(FieldVisitor& v) override;
     /// Starts defaultClip, if any.
     void start() override;
-    /// Advances the clip by the scaled frame time × speed: applies pose keys and sends the events
+    /// Advances the clip by the scaled frame time × speed × the clip's speed: applies pose keys
+    /// (blended from the pose at the start of a cross-fade while it lasts) and sends the events
     /// whose times were passed (each once per pass through the clip), in time order.
     void update() override;
     /// Starts the named clip from its beginning; false (logged) when there is none.
     bool play(const std::string& clipName);
+    /// Starts the named clip from its beginning and blends the object's pose from where it is now
+    /// into the clip's over `fadeLength` seconds of the clip's time; false (logged) when there is
+    /// no such clip. Cross-fading to the clip already playing lets it play on.
+    bool crossFade(const std::string& clipName, float fadeLength = defaultFadeLength);
     void stop();
     const std::string& currentClip() const { return _current; }
     /// True from play until stop, or until a clip that does not loop has reached its end.
     bool isPlaying() const { return !_current.empty() && !_finished; }
+    bool isPlaying(const std::string& clipName) const { return isPlaying() && _current == clipName; }
+    /// Seconds into the current pass of the current clip.
     float clipTime() const { return _time; }
+    /// How far the current clip has played, in clip lengths: 0 at its start, 1 at its end, and
+    /// counting on over the passes of a looping clip (2.5: half way through the third pass).
+    /// 0 when nothing plays.
+    float normalizedTime() const;
+    /// The same for a named clip: 0 when it is not the current clip (stopped or never played).
+    float normalizedTime(const std::string& clipName) const;
+    /// The named clip, to read or change (its speed, events, keys); null when there is none.
+    Clip* clip(const std::string& clipName);
+    const Clip* clip(const std::string& clipName) const;
     /// Triggers and parameters, kept for the game to read (no state machine).
     void setTrigger(const std::string& name);
     void setBool(const std::string& name, bool v);
@@ -245,13 +270,24 @@ public:
     void setFloat(const std::string& name, float v);
 
 private:
+    struct Pose {
+        Vector3 position{0, 0, 0};
+        Quaternion rotation{1, 0, 0, 0};
+        Vector3 scale{1, 1, 1};
+    };
     const Clip* find(const std::string& n) const;
     void applyPose(const Clip& clip) const;
     void fireEvents(const Clip& clip, float from, float to, bool includeEnd);
+    bool begin(const std::string& clipName);
     std::string _current;
     float _time = 0;
+    int _passes = 0; // completed passes of a looping clip
     bool _finished = false;
     unsigned long _playCount = 0; // tells an event that started another clip from the others
+    // A cross-fade: the pose it started from, and how much of it is left (clip seconds).
+    Pose _fadeFrom;
+    float _fadeLength = 0;
+    float _fadeElapsed = 0;
     std::vector<std::pair<std::string, float>> _params;
 };
 

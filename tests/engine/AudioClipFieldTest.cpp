@@ -44,8 +44,7 @@ TEST(AudioClipFieldTest, ClipsBindByNameAndMissingOnesAreLoggedWithFileAndPath) 
     s->exitWaterAudio = thud;
 
     LogCapture log;
-    content::bindFields(*s,
-                        nlohmann::json::parse(R"({"enterWaterAudio": "test_splash_in",
+    content::bindFields(*s, nlohmann::json::parse(R"({"enterWaterAudio": "test_splash_in",
                             "exitWaterAudio": "test_no_such_clip", "hits": ["test_thud", null, 4]})"),
                         "scenes/ocean.json: Viewer/components[1]", nullptr);
     EXPECT_EQ(s->enterWaterAudio, splash);

@@ -56,7 +56,8 @@ public:
         GUI::setColor(tint);
         GUI::drawTextureFullScreen(texture);
         if (resetTint) GUI::setColor(Color::white());
-        GUI::label(Vector2(kWidth - 10, 10), "<Color=Red>3</Color> kills", Color::white(), UI::Anchor::UpperRight);
+        GUI::label(Vector2(kWidth - 10, 10), "<Color=Red>3</Color> kills", Color::white(),
+                   UI::Anchor::UpperRight);
     }
 };
 } // namespace
@@ -64,9 +65,11 @@ public:
 TEST(UiAnchorTest, TheAnchorPointSitsAtThePosition) {
     const Vector2 size(4, 2);
     const std::pair<UI::Anchor, Vector2> cases[] = {
-        {UI::Anchor::UpperLeft, {2, -1}},   {UI::Anchor::UpperCenter, {0, -1}}, {UI::Anchor::UpperRight, {-2, -1}},
-        {UI::Anchor::MiddleLeft, {2, 0}},   {UI::Anchor::MiddleCenter, {0, 0}}, {UI::Anchor::MiddleRight, {-2, 0}},
-        {UI::Anchor::LowerLeft, {2, 1}},    {UI::Anchor::LowerCenter, {0, 1}},  {UI::Anchor::LowerRight, {-2, 1}},
+        {UI::Anchor::UpperLeft, {2, -1}},   {UI::Anchor::UpperCenter, {0, -1}},
+        {UI::Anchor::UpperRight, {-2, -1}}, {UI::Anchor::MiddleLeft, {2, 0}},
+        {UI::Anchor::MiddleCenter, {0, 0}}, {UI::Anchor::MiddleRight, {-2, 0}},
+        {UI::Anchor::LowerLeft, {2, 1}},    {UI::Anchor::LowerCenter, {0, 1}},
+        {UI::Anchor::LowerRight, {-2, 1}},
     };
     for (const auto& [anchor, centre] : cases) {
         SCOPED_TRACE(static_cast<int>(anchor));
@@ -102,7 +105,8 @@ TEST_F(UiShownTest, OnlyWhatAnEnabledCameraSeesIsShown) {
     EXPECT_TRUE(UI::isShown(image));
     EXPECT_FALSE(UI::isShown(emptyBar)) << "an empty fill shows nothing";
     std::vector<UI::Element> all = UI::shownElements();
-    auto it = std::find_if(all.begin(), all.end(), [&](const UI::Element& e) { return e.component.get() == image; });
+    auto it = std::find_if(all.begin(), all.end(),
+                           [&](const UI::Element& e) { return e.component.get() == image; });
     ASSERT_NE(it, all.end());
     EXPECT_EQ(it->camera.get(), camera);
     expectNear(it->screenMin, Vector2(0, kHeight - 72));
@@ -111,7 +115,8 @@ TEST_F(UiShownTest, OnlyWhatAnEnabledCameraSeesIsShown) {
     // Anchored texts extend from their position: a lower-left anchor puts the text above and right.
     shown->anchor = UI::Anchor::LowerLeft;
     all = UI::shownElements();
-    it = std::find_if(all.begin(), all.end(), [&](const UI::Element& e) { return e.component.get() == shown; });
+    it = std::find_if(all.begin(), all.end(),
+                      [&](const UI::Element& e) { return e.component.get() == shown; });
     ASSERT_NE(it, all.end());
     expectNear(it->screenMin, Vector2(kWidth / 2, kHeight / 2));
     EXPECT_NEAR(it->screenMax.y - it->screenMin.y, shown->fontSize * kHeight, 0.5f);

@@ -36,7 +36,8 @@ TEST(MenuFormats, UpgradePricesShortenWithOneDecimal) {
         int price;
         const char* text;
     };
-    for (const Case& c : {Case{1000, "1.0K$"}, Case{2073, "2.1K$"}, Case{999, "999$"}, Case{1500000, "1.5M$"}}) {
+    for (const Case& c :
+         {Case{1000, "1.0K$"}, Case{2073, "2.1K$"}, Case{999, "999$"}, Case{1500000, "1.5M$"}}) {
         SCOPED_TRACE(c.price);
         const MarketPageScript::Price p = MarketPageScript::priceOf(c.price);
         EXPECT_EQ(TextFormat::format(p.value, p.format) + p.unit, c.text);
@@ -55,10 +56,11 @@ TEST(MenuFormats, NicknamesAreKeptWithinTheRules) {
         std::string typed;
         std::string kept;
     };
-    for (const Case& c : {Case{"Sea Wolf", "Sea Wolf"}, Case{"   ", ""}, Case{"", ""}, Case{"  Ahab  ", "Ahab"},
-                          Case{"a\tb\nc\x7f", "abc"}, Case{"two   spaces", "two spaces"},
-                          Case{"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnop"}, Case{"\xff\xfeok\xc3", "ok"},
-                          Case{"Ærø Kaptajn ☠", "Ærø Kaptajn ☠"}, Case{"abcdefghijklmno  pq", "abcdefghijklmno"}}) {
+    for (const Case& c :
+         {Case{"Sea Wolf", "Sea Wolf"}, Case{"   ", ""}, Case{"", ""}, Case{"  Ahab  ", "Ahab"},
+          Case{"a\tb\nc\x7f", "abc"}, Case{"two   spaces", "two spaces"},
+          Case{"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnop"}, Case{"\xff\xfeok\xc3", "ok"},
+          Case{"Ærø Kaptajn ☠", "Ærø Kaptajn ☠"}, Case{"abcdefghijklmno  pq", "abcdefghijklmno"}}) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(ProfilePopup::cleanNickName(c.typed), c.kept);
     }

@@ -10,6 +10,7 @@
 #include "controls/register_controls_types.h"
 #include "data/PlayerModel.h"
 #include "data/Vehicles.h"
+#include "engine/World.h"
 #include "game/GameManager.h"
 #include "game/TimerUtil.h"
 #include "game/register_game_types.h"
@@ -30,7 +31,6 @@
 #include "menus/WeaponContainerScript.h"
 #include "menus/WeaponPageContainerScript.h"
 #include "menus/register_menus_types.h"
-#include "engine/World.h"
 #include "platform/application.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -260,9 +260,10 @@ TEST_F(FrontEnd, BattleSetupStoresChoicesAndAwards) {
         const char* friends;
         int coins, rank;
     };
-    for (const Case& c : {Case{"BattleMenu_HardButton", "BattleMenu_EnemyCount_7", "BattleMenu_FriendCount_0", 14700, 74},
-                          Case{"BattleMenu_EasyButton", "BattleMenu_EnemyCount_0", "BattleMenu_FriendCount_7", 500, 2},
-                          Case{"BattleMenu_EasyButton", "BattleMenu_EnemyCount_0", "BattleMenu_FriendCount_0", 1050, 5}}) {
+    for (const Case& c :
+         {Case{"BattleMenu_HardButton", "BattleMenu_EnemyCount_7", "BattleMenu_FriendCount_0", 14700, 74},
+          Case{"BattleMenu_EasyButton", "BattleMenu_EnemyCount_0", "BattleMenu_FriendCount_7", 500, 2},
+          Case{"BattleMenu_EasyButton", "BattleMenu_EnemyCount_0", "BattleMenu_FriendCount_0", 1050, 5}}) {
         SCOPED_TRACE(c.coins);
         press(c.difficulty);
         press(c.enemies);
@@ -437,7 +438,8 @@ TEST_F(FrontEnd, FlagStripGlidesAfterADragAndStopsAtTheEnd) {
     EXPECT_GT(released, start);
     EXPECT_LT(strip->velocity(), 0);
     w.seconds(0.5);
-    EXPECT_GT(profile->scrollView->horizontalNormalizedPosition(), released) << "no glide after the finger lifted";
+    EXPECT_GT(profile->scrollView->horizontalNormalizedPosition(), released)
+        << "no glide after the finger lifted";
     w.seconds(10);
     EXPECT_EQ(strip->velocity(), 0);
     // Only the flags inside the view are shown.
@@ -482,7 +484,8 @@ TEST_F(FrontEnd, ShowroomTurnsByDragButNotByTapsAndGoesToThePresetViews) {
     EXPECT_GT(Rotations::angle(rotator->transform()->localRotation(), side), turned);
     press("HomeMenu_FrontButton");
     w.seconds(4);
-    EXPECT_LT(Rotations::angle(rotator->transform()->localRotation(), Rotations::euler(rotator->rotations.frontHorizontal)),
+    EXPECT_LT(Rotations::angle(rotator->transform()->localRotation(),
+                               Rotations::euler(rotator->rotations.frontHorizontal)),
               1.0f);
 }
 
@@ -525,7 +528,8 @@ void expectOnScreenAndApart(const std::string& what) {
             if (a.object->transform()->isChildOf(b.object->transform()) ||
                 b.object->transform()->isChildOf(a.object->transform()))
                 continue;
-            const bool overlap = a.x0 < b.x1 - eps && b.x0 < a.x1 - eps && a.y0 < b.y1 - eps && b.y0 < a.y1 - eps;
+            const bool overlap =
+                a.x0 < b.x1 - eps && b.x0 < a.x1 - eps && a.y0 < b.y1 - eps && b.y0 < a.y1 - eps;
             EXPECT_FALSE(overlap) << a.name << " and " << b.name << " overlap";
         }
 }

@@ -40,6 +40,7 @@ public:
                 ch[k].push_back(p[k]);
         });
         std::array<float, 3> out{};
+        if (ch[0].empty()) return out;
         for (int k = 0; k < 3; ++k) {
             std::nth_element(ch[k].begin(), ch[k].begin() + ch[k].size() / 2, ch[k].end());
             out[k] = ch[k][ch[k].size() / 2];
@@ -82,15 +83,18 @@ public:
 
 private:
     template <class F> void forBox(float x0, float y0, float x1, float y1, F f) const {
-        for (int y = static_cast<int>(y0 * _h); y < static_cast<int>(y1 * _h); ++y)
-            for (int x = static_cast<int>(x0 * _w); x < static_cast<int>(x1 * _w); ++x)
+        // A fraction that lands a hair below a whole pixel (251.9999) still means that pixel.
+        auto pixel = [](float share, int size) {
+            return std::clamp(static_cast<int>(std::floor(share * static_cast<float>(size) + 1e-3f)), 0, size);
+        };
+        for (int y = pixel(y0, _h); y < pixel(y1, _h); ++y)
+            for (int x = pixel(x0, _w); x < pixel(x1, _w); ++x)
                 f(x, y);
     }
     int _w = 0, _h = 0;
     std::vector<unsigned char> _pixels;
 };
 
-float luminance(const std::array<float, 3>& c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; }
-
+inline float luminance(const std::array<float, 3>& c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; }
 
 } // namespace iw::test

@@ -465,7 +465,6 @@ void EnetNetworkService::onPlayer(wire::Reader& r, bool entered) {
 void EnetNetworkService::leftRoom() {
     _inRoom = false;
     _others.clear();
-    _pending.clear();
     // Every networked object goes with the room, own ones included.
     std::vector<int> ids;
     for (auto& [id, o] : _objects) ids.push_back(id);

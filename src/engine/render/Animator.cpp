@@ -1,5 +1,6 @@
 // Clip playback: time advances with the scaled frame time; events are messages to the object.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/fields.h"
 #include "platform/render.h"
@@ -16,8 +17,10 @@ void Animator::Clip::visitFields(FieldVisitor& v) {
     v.field("name", name);
     v.field("length", length);
     v.field("loop", loop);
+    v.field("speed", speed);
     v.field("events", events);
     v.field("positionKeys", positionKeys);
+    v.field("rotationKeys", rotationKeys);
     v.field("scaleKeys", scaleKeys);
 }
 
@@ -38,25 +41,64 @@ const Animator::Clip* Animator::find(const std::string& n) const {
     return nullptr;
 }
 
-bool Animator::play(const std::string& clipName) {
-    const Clip* clip = find(clipName);
-    if (!clip) {
+Animator::Clip* Animator::clip(const std::string& n) {
+    for (Clip& c : clips)
+        if (c.name == n) return &c;
+    return nullptr;
+}
+
+const Animator::Clip* Animator::clip(const std::string& n) const { return find(n); }
+
+bool Animator::begin(const std::string& clipName) {
+    if (!find(clipName)) {
         Debug::log("Animator on '" + name() + "': no clip '" + clipName + "'");
         return false;
     }
     _current = clipName;
     _time = 0;
+    _passes = 0;
     _finished = false;
     ++_playCount;
-    applyPose(*clip);
+    return true;
+}
+
+bool Animator::play(const std::string& clipName) {
+    if (!begin(clipName)) return false;
+    _fadeLength = 0;
+    applyPose(*find(clipName));
+    return true;
+}
+
+bool Animator::crossFade(const std::string& clipName, float fadeLength) {
+    if (isPlaying(clipName)) return true;
+    const Transform* t = transform();
+    Pose from{t->localPosition(), t->localRotation(), t->localScale()};
+    if (!begin(clipName)) return false;
+    _fadeFrom = from;
+    _fadeLength = std::isfinite(fadeLength) ? std::max(0.0f, fadeLength) : 0.0f;
+    _fadeElapsed = 0;
+    applyPose(*find(clipName));
     return true;
 }
 
 void Animator::stop() {
     _current.clear();
     _time = 0;
+    _passes = 0;
     _finished = false;
+    _fadeLength = 0;
     ++_playCount;
+}
+
+float Animator::normalizedTime() const {
+    const Clip* c = _current.empty() ? nullptr : find(_current);
+    if (!c) return 0;
+    if (c->length <= 0) return _finished ? 1.0f : 0.0f;
+    return static_cast<float>(_passes) + _time / c->length;
+}
+
+float Animator::normalizedTime(const std::string& clipName) const {
+    return clipName == _current ? normalizedTime() : 0.0f;
 }
 
 namespace {
@@ -72,9 +114,18 @@ Vector3 sampleKeys(const std::vector<Vector3>& keys, float f) {
 } // namespace
 
 void Animator::applyPose(const Clip& clip) const {
-    float f = clip.length > 0 ? _time / clip.length : 1.0f;
-    if (!clip.positionKeys.empty()) transform()->setLocalPosition(sampleKeys(clip.positionKeys, f));
-    if (!clip.scaleKeys.empty()) transform()->setLocalScale(sampleKeys(clip.scaleKeys, f));
+    const float f = clip.length > 0 ? _time / clip.length : 1.0f;
+    // During a cross-fade the clip's pose is blended in from the pose the fade started from.
+    const float w = _fadeLength > 0 ? std::clamp(_fadeElapsed / _fadeLength, 0.0f, 1.0f) : 1.0f;
+    Transform* t = transform();
+    if (!clip.positionKeys.empty())
+        t->setLocalPosition(glm::mix(_fadeFrom.position, sampleKeys(clip.positionKeys, f), w));
+    if (!clip.rotationKeys.empty()) {
+        const Vector3 e = sampleKeys(clip.rotationKeys, f);
+        const Quaternion q = Rotations::euler(e.x, e.y, e.z);
+        t->setLocalRotation(w < 1 ? glm::slerp(_fadeFrom.rotation, q, w) : q);
+    }
+    if (!clip.scaleKeys.empty()) t->setLocalScale(glm::mix(_fadeFrom.scale, sampleKeys(clip.scaleKeys, f), w));
 }
 
 void Animator::fireEvents(const Clip& clip, float from, float to, bool includeEnd) {
@@ -95,8 +146,14 @@ void Animator::update() {
     if (_current.empty() || _finished) return;
     const Clip* clip = find(_current);
     if (!clip) return stop();
+    const float step = Time::deltaTime() * speed * clip->speed;
+    if (!std::isfinite(step) || step < 0) return; // clips play forwards only
+    if (_fadeLength > 0) {
+        _fadeElapsed += step;
+        if (_fadeElapsed >= _fadeLength) _fadeLength = 0;
+    }
     float from = _time;
-    float to = _time + Time::deltaTime() * speed;
+    float to = _time + step;
     unsigned long playCount = _playCount;
     if (to < clip->length) {
         _time = to;
@@ -114,6 +171,7 @@ void Animator::update() {
     if (!clip) return;
     // Carry the rest over into the next pass (at most one extra pass per frame).
     float rest = std::min(to - clip->length, clip->length);
+    ++_passes;
     _time = rest;
     applyPose(*clip);
     fireEvents(*clip, 0.0f, rest, false);
