@@ -165,7 +165,10 @@ struct Frame {
     World world;
 };
 
+/// Arguments: vehicles in view, and the share of the screen's pixels per side the world is drawn at
+/// (in percent: 100 at HIGH, 75 at NORMAL, 50 at LOW).
 void BM_RenderOcean(benchmark::State& state) {
+    QualitySettings::current().renderScale = static_cast<float>(state.range(1)) / 100.0f;
     Frame frame(static_cast<int>(state.range(0)));
     for (int i = 0; i < 10; ++i)
         frame.step(); // warm up: meshes and particles
@@ -173,22 +176,29 @@ void BM_RenderOcean(benchmark::State& state) {
         frame.step();
     state.counters["drawCalls"] = static_cast<double>(RenderStats::lastFrame().drawCalls);
     state.counters["triangles"] = static_cast<double>(RenderStats::lastFrame().triangles);
+    QualitySettings::current().renderScale = 1.0f;
 }
-BENCHMARK(BM_RenderOcean)->Arg(0)->Arg(kVehicleCount)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RenderOcean)
+    ->ArgsProduct({{0, kVehicleCount}, {100, 75, 50}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 void screenshots(const std::string& dir) {
-    for (int vehicles : {0, kVehicleCount}) {
-        Frame frame(vehicles);
+    for (int vehicles : {0, kVehicleCount, -kVehicleCount}) {
+        // The last one: 16 vehicles with the world drawn at half the pixels per side (LOW).
+        QualitySettings::current().renderScale = vehicles < 0 ? 0.5f : 1.0f;
+        Frame frame(std::abs(vehicles));
         for (int i = 0; i < 40; ++i) {
             g_platform->pollEvents();
             frame.world.step(kFrame);
             g_renderer->drawGui();
             if (i < 39) g_platform->swap();
         }
-        std::string file = dir + "/ocean-" + std::to_string(vehicles) + ".png";
+        std::string file = dir + "/ocean-" + (vehicles < 0 ? std::to_string(-vehicles) + "-low" : std::to_string(vehicles)) + ".png";
         if (g_renderer->saveScreenshot(file)) std::cout << "wrote " << file << "\n";
         g_platform->swap();
     }
+    QualitySettings::current().renderScale = 1.0f;
 }
 
 /// Each vehicle alone, seen from ahead on the starboard bow, for looking at the meshes.

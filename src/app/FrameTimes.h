@@ -10,7 +10,7 @@ namespace iw {
 
 class FrameTimes {
 public:
-    FrameTimes() : _counts(kBuckets, 0) {}
+    FrameTimes() : _counts(bucketCount(), 0) {}
 
     void add(double milliseconds) {
         if (!std::isfinite(milliseconds)) return;
@@ -30,7 +30,7 @@ public:
         if (rank == 0) return _min;
         if (rank == _count - 1) return _max;
         std::uint64_t seen = 0;
-        for (int b = 0; b < kBuckets; ++b) {
+        for (int b = 0; b < bucketCount(); ++b) {
             seen += _counts[b];
             if (seen > rank) return std::clamp(middleOf(b), _min, _max);
         }
@@ -42,15 +42,23 @@ private:
     static constexpr double kSmallest = 1e-4;
     static constexpr double kLargest = 1e5;
     static constexpr double kGrowth = 1.001;
-    static inline const double kLogGrowth = std::log(kGrowth);
-    static inline const int kBuckets = static_cast<int>(std::ceil(std::log(kLargest / kSmallest) / kLogGrowth)) + 1;
+    // Worked out on first use: as static data members their order of initialization is not
+    // guaranteed, and a bucket count made from an unset growth is no count at all.
+    static double logGrowth() {
+        static const double value = std::log(kGrowth);
+        return value;
+    }
+    static int bucketCount() {
+        static const int value = static_cast<int>(std::ceil(std::log(kLargest / kSmallest) / logGrowth())) + 1;
+        return value;
+    }
 
     static int bucketOf(double ms) {
         if (ms <= kSmallest) return 0;
-        const double b = std::floor(std::log(ms / kSmallest) / kLogGrowth);
-        return static_cast<int>(std::min(b, static_cast<double>(kBuckets - 1)));
+        const double b = std::floor(std::log(ms / kSmallest) / logGrowth());
+        return static_cast<int>(std::min(b, static_cast<double>(bucketCount() - 1)));
     }
-    static double middleOf(int b) { return kSmallest * std::exp((b + 0.5) * kLogGrowth); }
+    static double middleOf(int b) { return kSmallest * std::exp((b + 0.5) * logGrowth()); }
 
     std::vector<std::uint32_t> _counts;
     std::uint64_t _count = 0;

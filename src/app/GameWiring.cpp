@@ -11,6 +11,7 @@
 #include "backends/enet/EnetNetworkService.h"
 #endif
 #include "backends/headless/LocalAnalytics.h"
+#include "backends/headless/SystemDevice.h"
 #include "battle/BornScript.h"
 #include "battle/register_battle_types.h"
 #include "behaviours/register_behaviours_types.h"
@@ -91,6 +92,7 @@ struct ConnectionWatch : NetworkListener {
 
 struct GameWiring::Impl {
     std::unique_ptr<AnalyticsService> analytics;
+    SystemDevice device;
     std::unique_ptr<NetworkService> network;
     std::unique_ptr<LocalServer> localServer;
     ConnectionWatch watch;
@@ -103,6 +105,7 @@ GameWiring::GameWiring() : _impl(std::make_unique<Impl>()) {}
 
 GameWiring::~GameWiring() {
     if (AnalyticsService::installed() == _impl->analytics.get()) AnalyticsService::install(nullptr);
+    if (Device::installed() == &_impl->device) Device::install(nullptr);
     if (NetworkService::installed() == _impl->network.get()) NetworkService::install(nullptr);
     if (_impl->network) _impl->network->removeListener(&_impl->watch);
 }
@@ -124,6 +127,7 @@ void GameWiring::registerAllTypes() {
 void GameWiring::installServices(const AppOptions& options) {
     _impl->analytics = makeLocalAnalytics(options.dataDir);
     AnalyticsService::install(_impl->analytics.get());
+    Device::install(&_impl->device);
 
 #ifdef IRONWAKE_HAS_NETWORK
     NetworkSettings settings;

@@ -68,7 +68,7 @@ bool writeReport(const iw::AppOptions& o, const RunStats& stats, iw::GameWiring&
     r.field("frames", stats.frames);
     wiring.addGameReport(o, r);
     iw::JsonWriter sim, ren;
-    for (double p : {50.0, 90.0, 99.0}) {
+    for (double p : {50.0, 90.0, 95.0, 99.0}) {
         std::string k = "p" + std::to_string(static_cast<int>(p));
         sim.field(k, stats.simulation.percentile(p));
         ren.field(k, stats.rendering.percentile(p));

@@ -339,7 +339,7 @@ std::string TextFormat::jsonQuote(const std::string& text) {
 
 // ---- DateTime --------------------------------------------------------------------------------
 
-DateTime DateTime::now() {
+DateTime DateTime::systemNow() {
     const std::time_t t = std::time(nullptr);
     std::tm local{};
     localtime_r(&t, &local);

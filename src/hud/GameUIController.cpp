@@ -62,7 +62,7 @@ void GameUIController::updateProgressBars() {
 void GameUIController::update() {
     const std::string button = InputManager::clickedButton;
     if (button.empty()) return;
-    if (handleViewButton(button)) InputManager::clickedButton.clear();
+    if (handleFireButton(button) || handleViewButton(button)) InputManager::clickedButton.clear();
 }
 
 bool GameUIController::handleViewButton(const std::string& button) {

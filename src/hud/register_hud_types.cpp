@@ -25,6 +25,7 @@
 #include "hud/WaypointerScript.h"
 #include "hud/WinMenuScript.h"
 #include "platform/engine.h"
+#include "weapons/TorpedoScript.h"
 
 namespace iw {
 
@@ -78,6 +79,10 @@ void registerPages() {
 } // namespace
 
 void registerHudTypes() {
+    // The player's torpedo hits pay through the earnings counter (which pays nothing in a battle).
+    TorpedoScript::setHitRewardHandler([](int coins) {
+        if (CoinsUIScript* earnings = CoinsUIScript::instance.get()) earnings->setCoins(coins);
+    });
     registerWidgets();
     registerBattleHud();
     registerPages();

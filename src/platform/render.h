@@ -19,8 +19,9 @@ struct QualitySettings {
     Shadows shadows = Shadows::Disable;
     enum class AnisotropicFiltering { Disable, Enable, ForceEnable };
     AnisotropicFiltering anisotropicFiltering = AnisotropicFiltering::Disable;
-    /// The share of the display's pixels per side that the view is drawn at (1 = every pixel);
-    /// lower modes draw fewer pixels so that a phone keeps its frame rate.
+    /// The share of the screen's pixels per side that the world is drawn at (1 = every pixel), then
+    /// stretched over the screen; the interface always draws at full resolution. Lower modes draw
+    /// fewer pixels so that a phone keeps its frame rate.
     float renderScale = 1.0f;
 
     /// The settings in use (process-wide).

@@ -26,7 +26,11 @@ public:
 struct DateTime {
     int year = 1, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 
+    /// The local date and time of the device (Device::now(): the installed device's, else the
+    /// system clock's).
     static DateTime now();
+    /// The system clock's local date and time.
+    static DateTime systemNow();
     /// The earliest date (0001-01-01 00:00:00).
     static DateTime minValue();
     /// "yyyy-MM-dd HH:mm:ss".

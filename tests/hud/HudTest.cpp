@@ -243,3 +243,97 @@ TEST_F(Hud, TheCameraStaysWhereThePlayersVehicleWasLost) {
 
 } // namespace
 } // namespace iw::test
+
+namespace iw::test {
+namespace {
+
+/// The HUD over a real vehicle from the catalogue's template, with its guns, tubes and launcher.
+class HudFire : public testing::Test {
+protected:
+    void SetUp() override {
+        Vehicle* model = Vehicles::instance().getByIndex(0);
+        for (Vehicle::Weapon* weapon :
+             {&model->gun, &model->rocket, &model->torpedo, &model->selfGuidedTorpedo}) {
+            weapon->setEnabled(true);
+            weapon->setCount(4);
+        }
+        GameObject* ship = Object::instantiate(Resources::load("PlayerShips/" + model->name));
+        ASSERT_NE(ship, nullptr);
+        ship->setTag("Player");
+        ship->setLayer(LayerMask::nameToLayer("Player"));
+        vehicle = ship->getComponent<WaterVehicleScript>();
+        vehicle->behaviourType = WaterVehicleScript::BehaviourType::Human;
+        GameManager::instance().currentVehicleScript = vehicle;
+        w.loadInterface();
+        w.step(2);
+        hud = w.menuObject->getComponentInChildren<GameUIController>();
+        weapons = model;
+    }
+    static std::string message() {
+        GameObject* line = GameObject::find("PlayerMessage");
+        return line ? line->getComponent<Text>()->text : "";
+    }
+    HudWorld w{GameManager::GameType::BATTLE, false};
+    WaterVehicleScript* vehicle = nullptr;
+    GameUIController* hud = nullptr;
+    Vehicle* weapons = nullptr;
+};
+
+TEST_F(HudFire, AGunPressChargesTheShellsFiredAndIsRefusedWhileReloading) {
+    ASSERT_FALSE(vehicle->weapons.guns.empty());
+    ASSERT_TRUE(w.tap("Shoot_Gun"));
+    const int fired = 4 - weapons->gun.count();
+    EXPECT_GE(fired, 1);
+    EXPECT_LE(fired, static_cast<int>(vehicle->weapons.guns.size()));
+    EXPECT_TRUE(hud->gun->isLoading);
+    EXPECT_TRUE(hud->gun->reloadIcon->activeSelf());
+    ASSERT_TRUE(w.tap("Shoot_Gun")); // while the reload icon shows
+    EXPECT_EQ(weapons->gun.count(), 4 - fired);
+    w.stepSeconds(vehicle->weapons.gunLoadingInterval + 0.1);
+    EXPECT_FALSE(hud->gun->isLoading);
+    EXPECT_EQ(GameTestWorld::events("shoot_gun"), 1);
+}
+
+TEST_F(HudFire, ATorpedoPressLaunchesOneAndAnEmptyTubeSaysNoAmmo) {
+    ASSERT_TRUE(w.tap("Release_Torpedo"));
+    EXPECT_EQ(weapons->torpedo.count(), 3);
+    EXPECT_TRUE(hud->torpedo->isLoading);
+    EXPECT_EQ(GameTestWorld::events("shoot_torpedo"), 1);
+    weapons->selfGuidedTorpedo.setCount(0);
+    hud->selfGuidedTorpedo->set(&weapons->selfGuidedTorpedo);
+    ASSERT_TRUE(w.tap("Release_SelfGuidedTorpedo"));
+    EXPECT_EQ(message(), "No Ammo!");
+    EXPECT_EQ(HudSounds::lastPlayed(), HudSounds::buttonClickFail);
+    EXPECT_EQ(GameTestWorld::events("shoot_smart_torpedo"), 0);
+}
+
+TEST_F(HudFire, ARocketWithoutATargetSaysTheEnemiesAreTooFar) {
+    ASSERT_TRUE(w.tap("Release_Rocket"));
+    EXPECT_EQ(message(), "enemies too far");
+    EXPECT_EQ(GameObject::find("PlayerMessage")->getComponent<Text>()->color, Color::black());
+    EXPECT_EQ(weapons->rocket.count(), 4);
+    EXPECT_FALSE(hud->rocket->isLoading);
+    EXPECT_EQ(HudSounds::lastPlayed(), HudSounds::buttonClickFail);
+}
+
+} // namespace
+} // namespace iw::test
+
+namespace iw::test {
+namespace {
+
+TEST_F(HudFire, AReloadInterruptedByThePausePageEndsAfterResuming) {
+    ASSERT_TRUE(w.tap("Release_Torpedo"));
+    ASSERT_TRUE(hud->torpedo->isLoading);
+    ASSERT_TRUE(w.tap("PauseButton"));
+    w.stepSeconds(vehicle->weapons.torpedoLoadingInterval + 1); // time stands still
+    ASSERT_TRUE(w.tap("ResumeButton"));
+    EXPECT_TRUE(hud->torpedo->isLoading);
+    w.stepSeconds(vehicle->weapons.torpedoLoadingInterval + 0.1);
+    EXPECT_FALSE(hud->torpedo->isLoading);
+    EXPECT_TRUE(hud->torpedo->weaponIcon->activeSelf());
+    EXPECT_FALSE(hud->torpedo->reloadIcon->activeSelf());
+}
+
+} // namespace
+} // namespace iw::test

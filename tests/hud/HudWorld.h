@@ -22,6 +22,7 @@ public:
     explicit HudWorld(GameManager::GameType type, bool withVehicle = true)
         : ControlsWorld(Vector3(0, 0, uiDepth)) {
         GameManager::instance().gameType = type;
+        GameManager::instance().timerTime = 0;
         registerCameraTypes();
         registerHudTypes();
         HudSounds::forget();

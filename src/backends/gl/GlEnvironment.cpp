@@ -27,8 +27,13 @@ uniform float uRadius;
 uniform float uTime;
 uniform float uFade;
 uniform vec4 uWaves[4]; // direction x, z, wavelength, amplitude
+uniform vec2 uHaze;
+uniform vec4 uShallow[8];
+uniform int uShallowCount;
 out vec3 vWorld;
 out vec3 vNormal;
+out float vHaze;
+out float vShallow;
 void main() {
     vec2 offset = aPos * uRadius;
     vec2 p = uCameraPos.xz + offset;
@@ -47,6 +52,16 @@ void main() {
     grad *= fade;
     vWorld = vec3(p.x, h, p.y);
     vNormal = normalize(vec3(-grad.x, 1.0, -grad.y));
+    // Haze and the shallows change slowly across the sea: worked out per vertex, not per pixel.
+    float dist = length(uCameraPos - vWorld);
+    vHaze = clamp((dist - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
+    float shallow = 0.0;
+    for (int i = 0; i < 8; ++i) {
+        if (i >= uShallowCount) break;
+        float r = uShallow[i].z;
+        shallow = max(shallow, 1.0 - smoothstep(r * 0.8, r * 1.6, length(p - uShallow[i].xy)));
+    }
+    vShallow = shallow;
     gl_Position = uViewProj * vec4(vWorld, 1.0);
 }
 )";
@@ -54,6 +69,8 @@ void main() {
 const char* kSeaFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
+in float vHaze;
+in float vShallow;
 uniform vec3 uCameraPos;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -62,18 +79,13 @@ uniform vec3 uHorizonColor;
 uniform vec3 uWaterColor;
 uniform vec3 uDeepColor;
 uniform vec3 uHazeColor;
-uniform vec2 uHaze;
-uniform vec4 uShallow[8];
-uniform int uShallowCount;
 uniform int uHigh;
 uniform int uBelow;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 toEye = uCameraPos - vWorld;
-    float dist = length(toEye);
-    vec3 v = toEye / max(dist, 0.001);
-    float haze = clamp((dist - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
+    vec3 v = normalize(uCameraPos - vWorld);
+    float haze = vHaze;
     if (uBelow == 1) {
         // Seen from below: the bright underside of the surface, lost in the underwater fog.
         float up = max(dot(-n, v), 0.0);
@@ -82,16 +94,12 @@ void main() {
         return;
     }
     float cosv = max(dot(n, v), 0.0);
-    float fresnel = 0.02 + 0.98 * pow(1.0 - cosv, 5.0);
+    float grazing = 1.0 - cosv;
+    float grazing2 = grazing * grazing;
+    float fresnel = 0.02 + 0.98 * grazing2 * grazing2 * grazing;
     // Looking steeply down shows the deep colour; grazing views the lighter water.
     vec3 body = mix(uWaterColor, uDeepColor, cosv);
-    float shallow = 0.0;
-    for (int i = 0; i < 8; ++i) {
-        if (i >= uShallowCount) break;
-        float r = uShallow[i].z;
-        shallow = max(shallow, 1.0 - smoothstep(r * 0.8, r * 1.6, length(vWorld.xz - uShallow[i].xy)));
-    }
-    body = mix(body, uWaterColor * 1.5 + vec3(0.04, 0.12, 0.08), shallow * 0.75);
+    body = mix(body, uWaterColor * 1.5 + vec3(0.04, 0.12, 0.08), vShallow * 0.75);
     float sun = max(dot(n, uSunDir), 0.0);
     body *= 0.65 + 0.35 * sun * length(uSunColor);
     vec3 r = reflect(-v, n);

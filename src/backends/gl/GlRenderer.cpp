@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 #include <epoxy/gl.h>
@@ -35,6 +36,12 @@ namespace iw {
 namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// The loading view: the colour of the deep sea and one line of text in the middle.
+constexpr Color kLoadingColor(0.04f, 0.16f, 0.25f, 1);
+constexpr const char* kLoadingText = "Loading...";
+// The smallest share of the screen's pixels per side that the world is drawn at.
+constexpr float kMinRenderScale = 0.25f;
+constexpr float kLoadingCharWidth = 8; // about the GUI font's width of a character, in pixels
 constexpr const char* kFallbackMesh = "cube";
 constexpr const char* kOverlayKey = "f1";
 constexpr int kMaxPointLights = 4;
@@ -163,13 +170,68 @@ struct GlRenderer::Impl {
     std::unordered_map<const ComponentType*, Kind> kinds;
     std::vector<Found> found;
     bool showOverlay = false;
+    bool loading = false; // no camera this frame: a scene is still on its way
     std::chrono::steady_clock::time_point lastGui = std::chrono::steady_clock::now();
     double smoothedFrameMs = 0;
     float anisotropy = 1;
+    // Where cameras draw: the screen, or the scaled scene target of the lower quality modes.
+    int targetWidth = 1, targetHeight = 1;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
 
     ~Impl() {
         for (auto& [s, t] : spriteTextures)
             glDeleteTextures(1, &t.texture);
+        dropSceneTarget();
+    }
+
+    // ----- The scaled scene target ----------------------------------------------------------
+    // Lower quality modes draw the world into fewer pixels and stretch them over the screen; the
+    // interface cameras and the GUI draw afterwards at the screen's own resolution.
+
+    void dropSceneTarget() {
+        if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+        if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+        if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+        sceneFbo = sceneColor = sceneDepth = 0;
+        sceneWidth = sceneHeight = 0;
+    }
+
+    bool bindSceneTarget(int width, int height) {
+        if (width != sceneWidth || height != sceneHeight || !sceneFbo) {
+            dropSceneTarget();
+            glGenFramebuffers(1, &sceneFbo);
+            glGenRenderbuffers(1, &sceneColor);
+            glGenRenderbuffers(1, &sceneDepth);
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+            glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+            sceneWidth = width;
+            sceneHeight = height;
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                dropSceneTarget();
+                return false;
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        targetWidth = width;
+        targetHeight = height;
+        return true;
+    }
+
+    void presentSceneTarget(int screenWidth, int screenHeight) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, screenWidth, screenHeight, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        targetWidth = screenWidth;
+        targetHeight = screenHeight;
     }
 
     // ----- The scene walk -------------------------------------------------------------------
@@ -570,8 +632,7 @@ struct GlRenderer::Impl {
     }
 
     void drawCamera(Camera& cam, float dt, bool& particlesMoved) {
-        const int width = std::max(1, Screen::width()), height = std::max(1, Screen::height());
-        glViewport(0, 0, width, height);
+        glViewport(0, 0, targetWidth, targetHeight);
         const bool withEnvironment = !cam.orthographic && !cam.clearDepthOnly;
         glDepthMask(GL_TRUE);
         if (cam.clearDepthOnly) {
@@ -724,16 +785,34 @@ void GlRenderer::render(World& world) {
     GlCounters::frame() = GlCounters{};
     m.gather(world);
     std::vector<Camera*> cameras = Camera::allCameras();
-    if (cameras.empty()) {
+    m.loading = cameras.empty();
+    if (m.loading) {
+        // Between scenes (the first frames of all) nothing can be seen yet: the loading view.
         glViewport(0, 0, std::max(1, Screen::width()), std::max(1, Screen::height()));
-        glClearColor(0, 0, 0, 1);
+        glClearColor(kLoadingColor.r, kLoadingColor.g, kLoadingColor.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     if (QualitySettings::current().antiAliasing > 0 && epoxy_is_desktop_gl()) glEnable(GL_MULTISAMPLE);
     bool particlesMoved = false;
     float dt = Time::deltaTime();
-    for (Camera* cam : cameras)
+    const int width = std::max(1, Screen::width()), height = std::max(1, Screen::height());
+    m.targetWidth = width;
+    m.targetHeight = height;
+    // The world's cameras come before the interface's; only then can the world be drawn scaled.
+    const float scale = std::clamp(QualitySettings::current().renderScale, kMinRenderScale, 1.0f);
+    const auto firstInterface = std::find_if(cameras.begin(), cameras.end(), [](Camera* c) { return c->orthographic; });
+    const bool worldFirst = std::none_of(firstInterface, cameras.end(), [](Camera* c) { return !c->orthographic; });
+    bool scaled = scale < 1.0f && worldFirst && firstInterface != cameras.begin() &&
+                  m.bindSceneTarget(std::max(1, static_cast<int>(width * scale)),
+                                    std::max(1, static_cast<int>(height * scale)));
+    for (Camera* cam : cameras) {
+        if (scaled && cam->orthographic) {
+            m.presentSceneTarget(width, height);
+            scaled = false;
+        }
         m.drawCamera(*cam, dt, particlesMoved);
+    }
+    if (scaled) m.presentSceneTarget(width, height);
     m.meshes.dropUnusedTerrains();
     m.particles.dropUnused();
     RenderStats& stats = RenderStats::lastFrame();
@@ -759,6 +838,12 @@ void GlRenderer::drawGui() {
         overlay = line;
     }
 #endif
+    if (m.loading) {
+        const Vector2 textSize(kLoadingCharWidth * std::strlen(kLoadingText), kLoadingCharWidth * 2);
+        GUI::frameCommands().push_back({GUI::Command::Kind::Label,
+                                        Vector2(Screen::width(), Screen::height()) * 0.5f - textSize * 0.5f,
+                                        textSize, kLoadingText, Color(0.85f, 0.92f, 0.96f, 1)});
+    }
     long drawsBefore = GlCounters::frame().drawCalls, trianglesBefore = GlCounters::frame().triangles;
     m.gui.draw(std::max(1, Screen::width()), std::max(1, Screen::height()), static_cast<float>(ms / 1000.0),
                overlay, [&m](const Sprite* s) { return m.spriteTexture(s); });

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "platform/input.h"
-#include "platform/render.h"
 
 namespace iw::WebPage {
 
@@ -61,7 +60,9 @@ bool frameDue(int framesPerSecond) {
 void fitCanvas() {
     double cssWidth = 0, cssHeight = 0;
     if (emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) return;
-    const double scale = emscripten_get_device_pixel_ratio() * std::clamp(QualitySettings::current().renderScale, 0.25f, 1.0f);
+    // Every device pixel: the interface stays sharp; the renderer draws the world at the quality
+    // mode's render scale.
+    const double scale = emscripten_get_device_pixel_ratio();
     const int width = std::max(1, static_cast<int>(std::lround(cssWidth * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(cssHeight * scale)));
     int current[2] = {0, 0};

@@ -15,8 +15,8 @@ namespace iw::WebPage {
 /// are skipped.
 bool frameDue(int framesPerSecond);
 
-/// Sizes the canvas's drawing buffer to its size on the page × the device pixel ratio × the quality
-/// mode's render scale, and gives that size to Screen. Call once per frame, after the window's
+/// Sizes the canvas's drawing buffer to its size on the page × the device pixel ratio, and gives
+/// that size to Screen. Call once per frame, after the window's
 /// events are read.
 void fitCanvas();
 
