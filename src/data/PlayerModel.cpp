@@ -103,6 +103,7 @@ PlayerModel::PlayerModel() { recordFirstInstallation(); }
 
 void PlayerModel::recordFirstInstallation() {
     if (PlayerPrefs::getInt(firstInstallationKey, 0) != 0) return;
+    PlayerPrefs::Batch dateWithMarker;
     PlayerPrefs::setString(installDateKey, DateTime::now().toString());
     PlayerPrefs::setInt(firstInstallationKey, 1);
 }

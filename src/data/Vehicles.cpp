@@ -149,6 +149,9 @@ Vehicles& Vehicles::instance() {
 }
 
 Vehicles::Vehicles() {
+    // The marker and the starting gifts are stored together: a kill in between would otherwise
+    // leave the installation marked as set up without its ammunition.
+    PlayerPrefs::Batch firstSetupTogether;
     const bool firstSetup = takeFirstSetup();
     const std::vector<CatalogueRow>& rows = catalogue();
     for (std::size_t i = 0; i < rows.size(); ++i)

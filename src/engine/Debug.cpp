@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/time.h"
 
 namespace iw {
 
@@ -19,6 +20,7 @@ struct LogState {
     std::ofstream file;
     bool fileFailed = false;
     std::map<int, Listener> listeners;
+    std::vector<Debug::Notice> notices;
     int nextListenerId = 1;
 };
 
@@ -70,6 +72,21 @@ bool Debug::setLogFile(const std::string& path) {
     if (path.empty()) return true;
     s.file.open(path, std::ios::out | std::ios::app);
     return s.file.is_open();
+}
+
+void Debug::notifyPlayer(const std::string& text) {
+    log("notice: " + text);
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    constexpr std::size_t kKeptNotices = 8;
+    if (s.notices.size() >= kKeptNotices) s.notices.erase(s.notices.begin());
+    s.notices.push_back({text, Time::realtimeSinceStartup()});
+}
+
+std::vector<Debug::Notice> Debug::playerNotices() {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.notices;
 }
 
 bool Debug::logFileFailed() {

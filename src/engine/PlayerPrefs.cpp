@@ -68,6 +68,14 @@ void PlayerPrefs::deleteAll() {
     if (PrefsStore* store = PrefsStore::installed()) store->deleteAll();
 }
 
+void PlayerPrefs::beginBatch() {
+    if (PrefsStore* store = PrefsStore::installed()) store->beginBatch();
+}
+
+void PlayerPrefs::endBatch() {
+    if (PrefsStore* store = PrefsStore::installed()) store->endBatch();
+}
+
 void PlayerPrefs::save() {
     if (PrefsStore* store = PrefsStore::installed()) store->save();
 }

@@ -9,6 +9,7 @@
 #include "engine/SceneLoad.h"
 #include "platform/render.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 
 namespace iw {
 
@@ -291,6 +292,7 @@ void World::step(double frameSeconds) {
     forEachRunning(ComponentType::LateUpdate, [](Component* c) { c->lateUpdate(); });
     if (_renderPass) _renderPass();
     forEachRunning(ComponentType::OnGUI, [](Component* c) { c->onGUI(); });
+    drawPlayerNotices();
     resumeRoutines(true);
     flushDestroyed();
     switchSceneIfReady();
@@ -313,6 +315,20 @@ void World::runFixedSteps() {
     }
     k.inFixedStep = false;
     k.deltaTime = frameDelta;
+}
+
+void World::drawPlayerNotices() {
+    // Over every scene, top left, for a few seconds of wall time.
+    constexpr double kNoticeSeconds = 8.0;
+    constexpr float kMargin = 16.0f;
+    constexpr float kLineHeight = 28.0f;
+    const double now = Time::realtimeSinceStartup();
+    float y = kMargin;
+    for (const Debug::Notice& n : Debug::playerNotices()) {
+        if (now - n.postedAt > kNoticeSeconds) continue;
+        GUI::label(Vector2(kMargin, y), n.text, Color(1.0f, 0.85f, 0.3f, 1.0f));
+        y += kLineHeight;
+    }
 }
 
 // ----- Timed calls --------------------------------------------------------------------------

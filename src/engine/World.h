@@ -135,6 +135,8 @@ private:
     void destroyObjectTree(GameObject* go);
     void destroyComponent(Component* c, bool fromObject);
     void switchSceneIfReady();
+    /// Draws the messages for the player (Debug::notifyPlayer) during the GUI pass.
+    void drawPlayerNotices();
     void awakeAndEnable(Component* c);
 
     Clock _clock;

@@ -3,6 +3,7 @@
 // started with --log FILE, to that file as well.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace iw {
 
@@ -21,6 +22,16 @@ public:
     /// True once a line could not be written to the log file (a full disk, /dev/full); cleared by
     /// setLogFile.
     static bool logFileFailed();
+    /// A short message for the player, drawn on screen over every scene for a few seconds (the frame
+    /// loop's GUI pass) and written to the log. Safe to call from any thread.
+    static void notifyPlayer(const std::string& text);
+    struct Notice {
+        std::string text;
+        double postedAt; // seconds since the program started (wall clock)
+    };
+    /// The latest messages for the player, oldest first (at most a few are kept).
+    static std::vector<Notice> playerNotices();
+
     /// Silence stderr (benchmarks); the listeners and the log file still get every line.
     static void setQuiet(bool quiet);
 };

@@ -26,6 +26,19 @@ public:
     /// Flushes to disk (a checkpoint of the write-ahead log). Writes are durable without it.
     static void save();
 
+    /// Writes between beginBatch() and the matching endBatch() are committed together: a process
+    /// killed in between loses all of them, never only some. Batches nest (the outermost commits).
+    static void beginBatch();
+    static void endBatch();
+    /// A batch for the lifetime of a scope.
+    class Batch {
+    public:
+        Batch() { beginBatch(); }
+        ~Batch() { endBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+
     /// Every key with its type and value as one JSON object ({"key": {"type": "int", "value": 3}}).
     static std::string dumpJson();
 };
@@ -46,6 +59,9 @@ public:
     virtual void deleteAll() = 0;
     virtual void save() = 0;
     virtual std::string dumpJson() = 0;
+    /// See PlayerPrefs::beginBatch; a store without transactions commits each write alone.
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
 
     /// Installs the store used by PlayerPrefs (null: none). The caller keeps ownership.
     static void install(PrefsStore* store);
@@ -53,8 +69,10 @@ public:
 };
 
 /// Opens (or creates) the SQLite store file "prefs.db" in dataDir. A damaged file is moved aside
-/// (to "prefs.db.damaged-<time>") with a log line and a fresh store is created. Never null: when no
-/// file can be used at all, the store keeps values in memory and says so in the log.
+/// (to "prefs.db.damaged-<time>") with a log line and a fresh store is created. Never null: when the
+/// file cannot take changes (a read-only folder, a full disk) its saved values are still read, and
+/// changes are kept in memory and stored by later retries (one log line per streak of failures,
+/// and the player is told once on screen).
 std::unique_ptr<PrefsStore> openPrefsStore(const std::string& dataDir);
 
 } // namespace iw

@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "PrefsFixture.h"
 #include "data/PlayerModel.h"
 #include "data/Vehicles.h"
@@ -142,6 +145,58 @@ TEST_F(CatalogueTest, FirstSetupGivesTheStartingAmmunition) {
             EXPECT_EQ(weapon.count(), gifts[i][w]);
             EXPECT_EQ(weapon.enabled(), gifts[i][w] > 0);
         }
+    }
+}
+
+/// Passes everything to the real store and ends the process, as a kill would, at one write.
+class DyingStore : public PrefsStore {
+public:
+    DyingStore(PrefsStore& real, int lastWrite) : _real(real), _writesLeft(lastWrite) {}
+    bool getInt(const std::string& k, int& v) override { return _real.getInt(k, v); }
+    bool getFloat(const std::string& k, float& v) override { return _real.getFloat(k, v); }
+    bool getString(const std::string& k, std::string& v) override { return _real.getString(k, v); }
+    void setInt(const std::string& k, int v) override { write([&] { _real.setInt(k, v); }); }
+    void setFloat(const std::string& k, float v) override { write([&] { _real.setFloat(k, v); }); }
+    void setString(const std::string& k, const std::string& v) override { write([&] { _real.setString(k, v); }); }
+    bool hasKey(const std::string& k) override { return _real.hasKey(k); }
+    void deleteKey(const std::string& k) override { write([&] { _real.deleteKey(k); }); }
+    void deleteAll() override { _real.deleteAll(); }
+    void save() override { _real.save(); }
+    std::string dumpJson() override { return _real.dumpJson(); }
+    void beginBatch() override { _real.beginBatch(); }
+    void endBatch() override { _real.endBatch(); }
+
+private:
+    template <class F> void write(F&& f) {
+        f();
+        if (--_writesLeft == 0) _exit(9);
+    }
+    PrefsStore& _real;
+    int _writesLeft;
+};
+
+TEST_F(CatalogueTest, AKillDuringTheFirstSetupNeverLosesTheStartingAmmunition) {
+    for (int killedAt : {2, 5, 12}) {
+        SCOPED_TRACE(killedAt);
+        PlayerPrefs::deleteAll();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto own = openPrefsStore(dir.string());
+            DyingStore dying(*own, killedAt);
+            PrefsStore::install(&dying);
+            Vehicles catalogue;
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << "killed within the first setup";
+        restartStore();
+        Vehicles catalogue; // the next start
+        EXPECT_EQ(catalogue.getByIndex(0)->gun.count(), 100);
+        EXPECT_EQ(catalogue.getByIndex(0)->selfGuidedTorpedo.count(), 5);
+        EXPECT_EQ(catalogue.getByIndex(7)->torpedo.count(), 10);
+        EXPECT_TRUE(catalogue.getByIndex(7)->torpedo.enabled());
     }
 }
 

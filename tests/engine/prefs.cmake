@@ -1,1 +1,1 @@
-list(APPEND IW_ENGINE_TEST_SOURCES PrefsStoreTest.cpp DebugTest.cpp)
+list(APPEND IW_ENGINE_TEST_SOURCES PrefsStoreTest.cpp DebugTest.cpp StoreFailuresTest.cpp)

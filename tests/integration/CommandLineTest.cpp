@@ -153,4 +153,37 @@ TEST(CommandLine, ComputerShipsRoamAroundThePlayerAndFightTheBattle) {
     EXPECT_GT(r["killsBySide"]["friends"].get<int>() + r["killsBySide"]["enemies"].get<int>(), 0);
 }
 
+/// The report without the figures that measure the machine rather than the game.
+nlohmann::json gameReport(const std::string& text) {
+    nlohmann::json r = parse(text);
+    if (!r.is_object()) return r;
+    for (const char* machine : {"simulationMs", "renderMs", "drawCallsPerFrame", "trianglesPerFrame"}) r.erase(machine);
+    return r;
+}
+
+TEST(CommandLine, TheSameSeededHeadlessBattleRepeatsExactlyAlsoAcrossASceneRestart) {
+    iw::test::TempDir dir;
+    const std::string script = dir.str() + "/restart.txt";
+    {
+        // Pause, then restart the battle from the pause page, while the autopilot fights.
+        std::ofstream out(script);
+        out << "3 press PauseButton\n3.5 press RestartButton\n";
+    }
+    nlohmann::json first;
+    for (int run = 0; run < 2; ++run) {
+        iw::test::TempDir data; // the same fresh profile for each run
+        ProgramRun r = ironwake("--headless --game battle --enemies 2 --friends 1 --seed 11 --autopilot --script " +
+                                script + " --frames 480 --report - --data-dir " + data.str());
+        ASSERT_EQ(r.exitCode, 0) << "run " << run;
+        nlohmann::json report = gameReport(r.out);
+        ASSERT_TRUE(report.is_object()) << r.out;
+        if (run == 0) {
+            first = report;
+            EXPECT_EQ(report["events"]["page view: Ocean-Battle"], 2) << "the battle was restarted once: " << r.out;
+        } else {
+            EXPECT_EQ(report, first) << "the second run differs:\n" << report.dump() << "\n" << first.dump();
+        }
+    }
+}
+
 } // namespace

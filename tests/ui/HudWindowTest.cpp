@@ -166,5 +166,32 @@ TEST(HudWindowTest, TheButtonsSwitchTheViewsAndThePausePageShowsAndGoes) {
     EXPECT_NE(report.find("\"underwater\": 2"), std::string::npos) << report;
 }
 
+TEST(HudWindowTest, AnAutopilotBattleWonInTheWindowShowsTheVictoryPage) {
+    if (!fs::exists(kBinary)) GTEST_SKIP() << "no ironwake program at " << kBinary;
+    if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh)";
+    test::TempDir dir;
+    const fs::path d = dir.path();
+    // Seed 3 against one enemy is won after about 100 s; the page opens 4 s later.
+    std::ofstream(d / "win.script") << "110 screenshot " << (d / "win.png").string() << "\n";
+    const std::string cmd =
+        "xvfb-run -a -s \"-screen 0 1280x720x24\" '" + kBinary +
+        "' --game battle --enemies 1 --friends 0 --autopilot --seed 3 --vehicle 0 --data-dir '" +
+        (d / "data").string() + "' --script '" + (d / "win.script").string() +
+        "' --quit-after 110.5 --report '" + (d / "report.json").string() + "' >/dev/null 2>'" +
+        (d / "stderr.txt").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(d / "stderr.txt");
+    const std::string report = readFile(d / "report.json");
+    ASSERT_NE(report.find("\"outcome\": \"victory\""), std::string::npos) << report;
+    EXPECT_NE(report.find("\"page\": \"winMenu\""), std::string::npos) << report;
+    Shot win;
+    ASSERT_TRUE(win.load(d / "win.png"));
+    // The title, the award's figures and the blue buttons over the darkened scene.
+    EXPECT_GT(win.bright(0.38f, 0.12f, 0.62f, 0.22f, 0.6f), 0.05f) << "no title";
+    EXPECT_GT(win.bright(0.55f, 0.3f, 0.66f, 0.36f, 0.6f), 0.03f) << "no coin award";
+    std::vector<float> restart = win.mean(0.27f, 0.83f, 0.43f, 0.88f);
+    EXPECT_GT(restart[2], restart[0] + 0.15f) << "no restart button";
+    EXPECT_LT(win.bright(AREA(kPauseButton)), 0.01f) << "the HUD shows over the victory page";
+}
+
 } // namespace
 } // namespace iw
