@@ -1,18 +1,23 @@
 #include "backends/sqlite/SqlitePrefsStore.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <sqlite3.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
+#include "engine/FloatChars.h"
 #include "platform/log.h"
 #include "platform/text.h"
 
@@ -78,8 +83,17 @@ int bindKey(sqlite3_stmt* statement, const std::string& key) {
     return sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
 }
 
-float floatFromBits(std::int64_t bits) { return std::bit_cast<float>(static_cast<std::uint32_t>(bits)); }
-std::int64_t bitsFromFloat(float value) { return std::bit_cast<std::uint32_t>(value); }
+float floatFromBits(std::int64_t bits) {
+    const auto word = static_cast<std::uint32_t>(bits);
+    float value;
+    std::memcpy(&value, &word, sizeof value);
+    return value;
+}
+std::int64_t bitsFromFloat(float value) {
+    std::uint32_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
 
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -87,8 +101,11 @@ bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, 
 
 template <typename Number> void appendNumber(std::string& out, Number value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value); // shortest round trip
-    out.append(buffer, result.ptr);
+    if constexpr (std::is_floating_point_v<Number>) {
+        out.append(buffer, floatchars::toChars(buffer, buffer + sizeof buffer, value)); // shortest round trip
+    } else {
+        out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+    }
 }
 
 // JSON has no NaN or infinity; they are written as null.
@@ -293,6 +310,17 @@ std::optional<SqlitePrefsStore::Failure> SqlitePrefsStore::Connection::connect(c
     // WAL with synchronous=NORMAL: a commit is in the log (and so in the OS) when the setter returns,
     // which survives a killed process; only a power cut may lose the last commits.
     if (!exec(raw, "PRAGMA journal_mode=WAL") || !exec(raw, "PRAGMA synchronous=NORMAL")) return failed();
+#ifdef __EMSCRIPTEN__
+    // In a page the folder lives in memory until the page copies it to the browser's storage: every
+    // commit asks for that copy (the page makes one per batch of commits).
+    sqlite3_commit_hook(
+        raw,
+        [](void*) {
+            EM_ASM(if (Module.iwProfileChanged) Module.iwProfileChanged(););
+            return 0;
+        },
+        nullptr);
+#endif
 
     std::string check;
     const auto keepFirstColumn = [](void* target, int, char** values, char**) {
