@@ -22,6 +22,7 @@
 #include "game/GameLauncher.h"
 #include "game/GameManager.h"
 #include "game/register_game_types.h"
+#include "menus/HomeMenuScript.h"
 #include "menus/register_menus_types.h"
 #include "hud/GameMenuController.h"
 #include "hud/WinMenuScript.h"
@@ -131,6 +132,8 @@ void GameWiring::installServices(const AppOptions& options) {
     _impl->analytics = makeLocalAnalytics(options.dataDir);
     AnalyticsService::install(_impl->analytics.get());
     Device::install(&_impl->device);
+    // The home screen asks before it looks for a room.
+    HomeMenuScript::internetReachable = [] { return Device::hasInternet(); };
 
 #ifdef IRONWAKE_HAS_NETWORK
     NetworkSettings settings;

@@ -136,12 +136,17 @@ void PlayerModel::setSelectedVehicleId(int value) {
 }
 
 float PlayerModel::distance() {
-    if (_distance == 0.0f) _distance = PlayerPrefs::getFloat(distanceKey, 0.0f);
+    // Read once: the HUD shows it every frame, and a fresh profile's 0 is a value like any other.
+    if (!_distanceRead) {
+        _distance = PlayerPrefs::getFloat(distanceKey, 0.0f);
+        _distanceRead = true;
+    }
     return _distance;
 }
 
 void PlayerModel::setDistance(float value) {
     _distance = value;
+    _distanceRead = true;
     PlayerPrefs::setFloat(distanceKey, value);
 }
 

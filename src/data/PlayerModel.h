@@ -83,6 +83,7 @@ private:
     int _coins = -1;
     int _selectedVehicleId = -1;
     float _distance = 0.0f;
+    bool _distanceRead = false;
 };
 
 } // namespace iw

@@ -9,9 +9,12 @@ namespace iw {
 void Nuclear_bomb::visitFields(FieldVisitor& v) {
     v.field("NukeDuration", NukeDuration);
     v.field("CurrentDuration", CurrentDuration);
+    v.field("SizeCurve", SizeCurve);
     v.field("SizeCurve_multiply", SizeCurve_multiply);
     v.field("LightRadius", LightRadius);
+    v.field("LightRadius_curve", LightRadius_curve);
     v.field("LightPower", LightPower);
+    v.field("LightPower_curve", LightPower_curve);
     v.field("FinalCurveVaue", FinalCurveVaue);
     v.field("finalShockWaveSize", finalShockWaveSize);
     v.field("sizeSpeed", sizeSpeed);
@@ -24,15 +27,9 @@ void Nuclear_bomb::visitFields(FieldVisitor& v) {
     v.field("Mushrom", Mushrom);
     v.field("Emmis_mush", Emmis_mush);
     v.field("Emmis_steam", Emmis_steam);
+    v.field("Mat_SizeCurve", Mat_SizeCurve);
     v.field("_mat_SizeCurve_multiply", _mat_SizeCurve_multiply);
 }
-
-float Nuclear_bomb::lightPowerCurve(float t) {
-    const float left = 1.0f - Mathf::clamp01(t * 8.0f);
-    return left * left;
-}
-
-float Nuclear_bomb::lightRadiusCurve(float t) { return Mathf::clamp01(t * 4.0f); }
 
 void Nuclear_bomb::start() {
     CurrentDuration = 0.0f;
@@ -55,8 +52,8 @@ void Nuclear_bomb::update() {
     CurrentDuration += dt;
     FinalCurveVaue = Mathf::clamp01(CurrentDuration / NukeDuration);
     if (Light* light = BlastLight.get()) {
-        light->intensity = LightPower * lightPowerCurve(FinalCurveVaue);
-        light->range = Mathf::lerp(LightRadius, 0.0f, lightRadiusCurve(FinalCurveVaue));
+        light->intensity = LightPower * LightPower_curve(FinalCurveVaue);
+        light->range = Mathf::lerp(LightRadius, 0.0f, LightRadius_curve(FinalCurveVaue));
     }
     if (CurrentDuration > lifeEnd) Object::destroy(gameObject());
 }

@@ -57,6 +57,8 @@ public:
     /// A vehicle of `side` registered with the battle manager (the player's as the current vehicle).
     WaterVehicleScript* armed(const std::string& side, const Vector3& position, int tubes = 2) {
         WaterVehicleScript* v = vehicle(side, position, side == "Player" ? "Player" : "");
+        // No sea to float on: the hulls hang where they are put.
+        v->getComponent<Rigidbody>()->setUseGravity(false);
         for (int i = 0; i < tubes; ++i) {
             GameObject* tube = GameObject::create("TorpedoTube" + std::to_string(i + 1));
             tube->transform()->setParent(v->transform(), false);

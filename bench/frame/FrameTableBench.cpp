@@ -1,0 +1,223 @@
+// The frame budget in one table, in one run:
+//   - the simulation frame of a 15-ship fleet under way (the vehicles' templates, headless, Bullet)
+//     and of an 8v8 battle (behaviours, guns, shells, HUD-free), each against the time Bullet itself
+//     spends stepping the same bodies inside those very frames;
+//   - under a display, the render frames of bench/render (the empty sea, 16 vehicles in view) with
+//     LP_NUM_THREADS=2 and with llvmpipe's default threads, by running iw_bench_render twice.
+//
+//   iw_bench_frame                  everything (the render rows need DISPLAY, e.g. under
+//                                   xvfb-run -a -s "-screen 0 1280x720x24")
+//   iw_bench_frame --simulation     the simulation rows only
+//
+// Bullet's share is timed by its own tick callbacks (from the start to the end of each internal
+// step), so both figures come from the same frames in the same state: no second world is stepped
+// apart from the game, whose bodies would drift off without the game's forces.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/GameWiring.h"
+#include "backends/bullet/BulletPhysics.h"
+#include "backends/bullet/BulletStepClock.h"
+#include "battle/BattleManager.h"
+#include "behaviours/AbstractBehaviourScript.h"
+#include "engine/Content.h"
+#include "engine/World.h"
+#include "game/GameLauncher.h"
+#include "game/GameManager.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/resources.h"
+#include "vehicles/WaterVehicleScript.h"
+
+namespace iw {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kFrame = 1.0 / 40.0;
+constexpr int kFleetSize = 15;
+constexpr float kFleetSpacing = 200.0f;
+constexpr int kBlockFrames = 200;
+constexpr int kBlocks = 7;
+const char* const kShips[] = {"Cruiser",     "Destroyer",   "Helicopter Carrier", "Metal Shark",
+                              "USS Freedom", "Phoebe 2020", "Corvette"};
+
+struct Row {
+    std::string what;
+    double frameMs = 0, bulletMs = 0;
+    double ratioLow = 0, ratioHigh = 0;
+};
+
+/// Blocks of frames; the quickest block gives the figures, the spread of the ratio across blocks
+/// shows how much the load of the machine moved them.
+Row measure(const std::string& what, World& world) {
+    BulletStepClock::attach(world);
+    Row row{what, 1e9, 0, 1e9, 0};
+    for (int b = 0; b < kBlocks; ++b) {
+        BulletStepClock::reset();
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kBlockFrames; ++i)
+            world.step(kFrame);
+        const double frameMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kBlockFrames;
+        const double bulletMs = BulletStepClock::seconds() * 1000.0 / kBlockFrames;
+        const double ratio = bulletMs > 0 ? frameMs / bulletMs : 0;
+        row.ratioLow = std::min(row.ratioLow, ratio);
+        row.ratioHigh = std::max(row.ratioHigh, ratio);
+        if (frameMs < row.frameMs) {
+            row.frameMs = frameMs;
+            row.bulletMs = bulletMs;
+        }
+    }
+    return row;
+}
+
+/// Holds the fleet's orders: full ahead, half helm.
+class Helm : public AbstractBehaviourScript {};
+
+Row fleet() {
+    Random::initState(3);
+    GameManager::instance().gameType = GameManager::GameType::BATTLE;
+    World world;
+    world.makeCurrent();
+    world.setPhysics(makeBulletPhysics());
+    std::vector<WaterVehicleScript*> fleetShips;
+    for (int i = 0; i < kFleetSize; ++i) {
+        const std::string name = kShips[i % (sizeof kShips / sizeof *kShips)];
+        GameObject* object =
+            Object::instantiate(Resources::load("PlayerShips/" + name),
+                                Vector3(kFleetSpacing * (i % 5), 0, kFleetSpacing * (i / 5)), Rotations::identity());
+        object->setTag("Friend");
+        object->setLayer(LayerMask::nameToLayer("Friend"));
+        object->setActive(true);
+        auto* helm = object->addComponent<Helm>();
+        helm->thrust = 1.0f;
+        helm->roll = 0.5f;
+        object->getComponent<WaterVehicleScript>()->behaviourScript = helm;
+        fleetShips.push_back(object->getComponent<WaterVehicleScript>());
+    }
+    world.run(5.0, kFrame);
+    float speed = 0;
+    for (auto* v : fleetShips)
+        speed += v->speed();
+    char what[96];
+    std::snprintf(what, sizeof what, "%zu-ship fleet under way (%.1f m/s on average), turning", fleetShips.size(),
+                  static_cast<double>(speed / static_cast<float>(fleetShips.size())));
+    Row row = measure(what, world);
+    world.clear();
+    return row;
+}
+
+Row battle(const std::string& dir) {
+    auto store = openPrefsStore(dir);
+    PrefsStore::install(store.get());
+    Random::initState(7);
+    World world;
+    world.makeCurrent();
+    world.setPhysics(makeBulletPhysics());
+    std::string error;
+    Row row{"8v8 battle (16 vehicles, guns, shells)"};
+    if (GameLauncher::launch({"battle", 8, 7, "medium", "", std::nullopt}, error)) {
+        GameLauncher::waitUntilSceneRead();
+        world.run(40.0, kFrame); // every spawn point has filled its side by now
+        const std::size_t alive =
+            BattleManager::instance().enemyList.size() + BattleManager::instance().friendList.size();
+        row = measure("8v8 battle (" + std::to_string(alive) + " vehicles, guns, shells)", world);
+    } else {
+        std::fprintf(stderr, "iw_bench_frame: cannot start the battle: %s\n", error.c_str());
+    }
+    world.clear();
+    PrefsStore::install(nullptr);
+    return row;
+}
+
+/// bench/render's two scenes with LP_NUM_THREADS set (or not): milliseconds per frame, or -1.
+std::vector<double> renderFrames(const std::string& program, const char* threads, const std::string& dir) {
+    const std::string out = dir + "/render-" + (threads ? threads : "default") + ".json";
+    std::string cmd = threads ? std::string("LP_NUM_THREADS=") + threads + " " : std::string("env -u LP_NUM_THREADS ");
+    cmd += "'" + program + "' --benchmark_format=json --benchmark_out='" + out +
+           "' --benchmark_out_format=json >/dev/null 2>&1";
+    std::vector<double> ms;
+    if (std::system(cmd.c_str()) != 0) return ms;
+    try {
+        const nlohmann::json j = nlohmann::json::parse(std::ifstream(out));
+        for (const auto& b : j.at("benchmarks"))
+            ms.push_back(b.value("real_time", -1.0));
+    } catch (...) {
+        ms.clear();
+    }
+    return ms;
+}
+
+void printSimulation(const std::vector<Row>& rows) {
+    std::printf("| Simulation frame (1/40 s, headless) | Frame | Bullet's step inside it | Frame / step | "
+                "across blocks |\n|---|---|---|---|---|\n");
+    for (const Row& r : rows)
+        std::printf("| %s | %.3f ms | %.3f ms | %.2f× | %.2f–%.2f× |\n", r.what.c_str(), r.frameMs, r.bulletMs,
+                    r.bulletMs > 0 ? r.frameMs / r.bulletMs : 0.0, r.ratioLow, r.ratioHigh);
+    std::fflush(stdout);
+}
+
+void printRender(const std::string& program, const std::string& dir) {
+    if (!std::getenv("DISPLAY")) {
+        std::printf("\n(no DISPLAY: render rows skipped; run under xvfb-run -a -s \"-screen 0 1280x720x24\")\n");
+        return;
+    }
+    const std::vector<double> two = renderFrames(program, "2", dir);
+    const std::vector<double> all = renderFrames(program, nullptr, dir);
+    std::printf("\n| Render frame at 1280 × 720 (bench/render) | LP_NUM_THREADS=2 | default threads |\n"
+                "|---|---|---|\n");
+    const char* names[] = {"empty sea", "16 vehicles in view"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto cell = [&](const std::vector<double>& v) {
+            char b[32];
+            if (i < v.size())
+                std::snprintf(b, sizeof b, "%.1f ms", v[i]);
+            else
+                std::snprintf(b, sizeof b, "—");
+            return std::string(b);
+        };
+        std::printf("| %s | %s | %s |\n", names[i], cell(two).c_str(), cell(all).c_str());
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
+} // namespace iw
+
+int main(int argc, char** argv) {
+    bool simulationOnly = false;
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--simulation")) simulationOnly = true;
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("iw-frame-table-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(dir);
+    iw::Debug::setQuiet(true);
+    iw::Resources::setContentRoot(IRONWAKE_CONTENT_DIR);
+    std::vector<std::pair<int, int>> ignored;
+    iw::content::loadProject(std::string(IRONWAKE_CONTENT_DIR) + "/project.json", ignored);
+    for (auto [a, b] : ignored)
+        iw::Physics::ignoreLayerCollision(a, b, true);
+    iw::GameWiring::registerAllTypes();
+    std::vector<iw::Row> rows;
+    rows.push_back(iw::fleet());
+    rows.push_back(iw::battle(dir));
+    iw::printSimulation(rows);
+    if (!simulationOnly) {
+        const std::string render =
+            (std::filesystem::path(argv[0]).parent_path() / "../render/iw_bench_render").lexically_normal().string();
+        iw::printRender(render, dir);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return 0;
+}
