@@ -171,13 +171,14 @@ TEST(HudWindowTest, AnAutopilotBattleWonInTheWindowShowsTheVictoryPage) {
     if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh)";
     test::TempDir dir;
     const fs::path d = dir.path();
-    // Seed 3 against one enemy is won after about 100 s; the page opens 4 s later.
-    std::ofstream(d / "win.script") << "110 screenshot " << (d / "win.png").string() << "\n";
+    // Seed 7 against one enemy is won after about 83 s; the page opens 4 s later (a headless run of
+    // the same command ends when it opens: check there when the content changes the battle).
+    std::ofstream(d / "win.script") << "95 screenshot " << (d / "win.png").string() << "\n";
     const std::string cmd =
         "xvfb-run -a -s \"-screen 0 1280x720x24\" '" + kBinary +
-        "' --game battle --enemies 1 --friends 0 --autopilot --seed 3 --vehicle 0 --data-dir '" +
+        "' --game battle --enemies 1 --friends 0 --autopilot --seed 7 --vehicle 0 --data-dir '" +
         (d / "data").string() + "' --script '" + (d / "win.script").string() +
-        "' --quit-after 110.5 --report '" + (d / "report.json").string() + "' >/dev/null 2>'" +
+        "' --quit-after 95.5 --report '" + (d / "report.json").string() + "' >/dev/null 2>'" +
         (d / "stderr.txt").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(d / "stderr.txt");
     const std::string report = readFile(d / "report.json");
