@@ -153,15 +153,13 @@ bool MixerAudioOutput::open() {
         Debug::log(std::string("audio: no sound device (") + SDL_GetError() + "); the game plays silent");
         return false;
     }
-    if (Mix_OpenAudio(kFrequency, AUDIO_S16SYS, 2, kChunkFrames) < 0) {
+    // No changes allowed: SDL converts to whatever the device takes, so the mix runs at kFrequency.
+    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, 2, kChunkFrames, nullptr, 0) < 0) {
         Debug::log(std::string("audio: no sound device (") + Mix_GetError() + "); the game plays silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    int frequency = kFrequency, channels = 2;
-    Uint16 format = AUDIO_S16SYS;
-    Mix_QuerySpec(&frequency, &format, &channels);
-    _impl->frequency = frequency > 0 ? frequency : kFrequency;
+    _impl->frequency = kFrequency;
     Mix_AllocateChannels(AudioMix::channelBudget);
     _impl->open = true;
     return true;
