@@ -8,6 +8,7 @@
 //   iw_bench_frame                  everything (the render rows need DISPLAY, e.g. under
 //                                   xvfb-run -a -s "-screen 0 1280x720x24")
 //   iw_bench_frame --simulation     the simulation rows only
+//   iw_bench_frame --fleet N        the fleet row only, after N more frames under way (for a profiler)
 //
 // Bullet's share is timed by its own tick callbacks (from the start to the end of each internal
 // step), so both figures come from the same frames in the same state: no second world is stepped
@@ -84,7 +85,7 @@ Row measure(const std::string& what, World& world) {
 /// Holds the fleet's orders: full ahead, half helm.
 class Helm : public AbstractBehaviourScript {};
 
-Row fleet() {
+Row fleet(int profileFrames) {
     Random::initState(3);
     GameManager::instance().gameType = GameManager::GameType::BATTLE;
     World world;
@@ -106,6 +107,8 @@ Row fleet() {
         fleetShips.push_back(object->getComponent<WaterVehicleScript>());
     }
     world.run(5.0, kFrame);
+    for (int i = 0; i < profileFrames; ++i)
+        world.step(kFrame);
     float speed = 0;
     for (auto* v : fleetShips)
         speed += v->speed();
@@ -162,7 +165,7 @@ void printSimulation(const std::vector<Row>& rows) {
     std::printf("| Simulation frame (1/40 s, headless) | Frame | Bullet's step inside it | Frame / step | "
                 "across blocks |\n|---|---|---|---|---|\n");
     for (const Row& r : rows)
-        std::printf("| %s | %.3f ms | %.3f ms | %.2f× | %.2f–%.2f× |\n", r.what.c_str(), r.frameMs, r.bulletMs,
+        std::printf("| %s | %.4f ms | %.4f ms | %.2f× | %.2f–%.2f× |\n", r.what.c_str(), r.frameMs, r.bulletMs,
                     r.bulletMs > 0 ? r.frameMs / r.bulletMs : 0.0, r.ratioLow, r.ratioHigh);
     std::fflush(stdout);
 }
@@ -196,8 +199,11 @@ void printRender(const std::string& program, const std::string& dir) {
 
 int main(int argc, char** argv) {
     bool simulationOnly = false;
-    for (int i = 1; i < argc; ++i)
+    int profileFrames = 0;
+    for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--simulation")) simulationOnly = true;
+        if (!std::strcmp(argv[i], "--fleet") && i + 1 < argc) profileFrames = std::atoi(argv[++i]);
+    }
     const std::string dir =
         (std::filesystem::temp_directory_path() / ("iw-frame-table-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
@@ -209,7 +215,11 @@ int main(int argc, char** argv) {
         iw::Physics::ignoreLayerCollision(a, b, true);
     iw::GameWiring::registerAllTypes();
     std::vector<iw::Row> rows;
-    rows.push_back(iw::fleet());
+    rows.push_back(iw::fleet(profileFrames));
+    if (profileFrames > 0) {
+        iw::printSimulation(rows);
+        return 0;
+    }
     rows.push_back(iw::battle(dir));
     iw::printSimulation(rows);
     if (!simulationOnly) {
