@@ -16,6 +16,7 @@
 
 #include "backends/gl/GlBatch.h"
 #include "backends/gl/GlCounters.h"
+#include "backends/gl/GlDrawRuns.h"
 #include "backends/gl/GlEnvironment.h"
 #include "backends/gl/GlFont.h"
 #include "backends/gl/GlGui.h"
@@ -55,20 +56,21 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+// One instance per mesh drawn: its placement, the inverse transpose for its normals, its tint.
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMat;
+layout(location = 11) in vec4 aTint;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform vec4 uTint;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = aModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = aNormalMat * aNormal;
     vUv = aUv;
-    vColor = aColor * uTint;
+    vColor = aColor * aTint;
     gl_Position = uViewProj * w;
 }
 )";
@@ -141,6 +143,17 @@ struct Frustum {
     }
 };
 
+/// The per-instance data of a mesh, as the mesh shader reads it from locations 4 to 11.
+struct MeshInstance {
+    Matrix4 model;
+    glm::mat3 normal;
+    Vector4 tint;
+};
+static_assert(sizeof(MeshInstance) == (16 + 9 + 4) * sizeof(float), "the instance attributes are packed");
+constexpr GLuint kModelLocation = 4, kModelColumns = 4;
+constexpr GLuint kNormalLocation = 8, kNormalColumns = 3;
+constexpr GLuint kTintLocation = 11;
+
 /// What the scene walk found, in hierarchy order.
 enum class Kind { None, Mesh, Sprite, Particles, Lines, Text, Image, Terrain };
 
@@ -167,6 +180,8 @@ struct GlRenderer::Impl {
         std::string path;
     };
     std::unordered_map<const Sprite*, SpriteTexture> spriteTextures;
+    GLuint instanceVbo = 0; // the per-instance data of the mesh runs being drawn
+    std::vector<MeshInstance> instances;
     std::unordered_map<const ComponentType*, Kind> kinds;
     std::vector<Found> found;
     bool showOverlay = false;
@@ -183,6 +198,7 @@ struct GlRenderer::Impl {
         for (auto& [s, t] : spriteTextures)
             glDeleteTextures(1, &t.texture);
         dropSceneTarget();
+        if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     }
 
     // ----- The scaled scene target ----------------------------------------------------------
@@ -377,20 +393,73 @@ struct GlRenderer::Impl {
         glUniform1i(mesh.uniform("uPointCount"), n);
     }
 
-    void drawMesh(const MeshDraw& d, bool forceUnlit) {
-        glUniformMatrix4fv(mesh.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
-        glm::mat3 normal = glm::inverseTranspose(glm::mat3(d.model));
-        glUniformMatrix3fv(mesh.uniform("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normal));
-        glUniform4f(mesh.uniform("uTint"), d.tint.r, d.tint.g, d.tint.b, d.tint.a);
-        glUniform1i(mesh.uniform("uUnlit"), d.unlit || forceUnlit ? 1 : 0);
-        glUniform1i(mesh.uniform("uUseTex"), d.texture ? 1 : 0);
-        if (d.texture) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, d.texture);
+    /// What meshes must share to be drawn in one call.
+    struct MeshKey {
+        const GlMeshCache::GpuMesh* gpu;
+        unsigned texture;
+        bool unlit;
+        bool operator==(const MeshKey&) const = default;
+    };
+
+    /// Points the instance attributes of the bound mesh at the instances from `first` on.
+    static void bindInstances(std::size_t first) {
+        auto at = [first](std::size_t offset) {
+            return reinterpret_cast<void*>(first * sizeof(MeshInstance) + offset);
+        };
+        constexpr GLsizei stride = sizeof(MeshInstance);
+        for (GLuint i = 0; i < kModelColumns; ++i) {
+            glEnableVertexAttribArray(kModelLocation + i);
+            glVertexAttribPointer(kModelLocation + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(MeshInstance, model) + i * sizeof(Vector4)));
+            glVertexAttribDivisor(kModelLocation + i, 1);
         }
-        glBindVertexArray(d.gpu->vao);
-        glDrawArrays(GL_TRIANGLES, 0, d.gpu->vertexCount);
-        GlCounters::frame().add(d.gpu->vertexCount / 3);
+        for (GLuint i = 0; i < kNormalColumns; ++i) {
+            glEnableVertexAttribArray(kNormalLocation + i);
+            glVertexAttribPointer(kNormalLocation + i, 3, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(MeshInstance, normal) + i * sizeof(Vector3)));
+            glVertexAttribDivisor(kNormalLocation + i, 1);
+        }
+        glEnableVertexAttribArray(kTintLocation);
+        glVertexAttribPointer(kTintLocation, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, tint)));
+        glVertexAttribDivisor(kTintLocation, 1);
+    }
+
+    /// Draws `draws` in runs of the same mesh, texture and lighting, one instanced call per run:
+    /// in any order for opaque meshes, in the given order for blended ones.
+    void drawMeshes(const std::vector<MeshDraw>& draws, bool forceUnlit, GlDrawRuns<MeshKey>::Order order) {
+        if (draws.empty()) return;
+        std::vector<MeshKey> keys;
+        keys.reserve(draws.size());
+        for (const MeshDraw& d : draws)
+            keys.push_back({d.gpu, d.texture, d.unlit || forceUnlit});
+        const auto runs = GlDrawRuns<MeshKey>::group(keys, order);
+        instances.clear();
+        for (const auto& run : runs)
+            for (std::size_t i : run.items) {
+                const MeshDraw& d = draws[i];
+                instances.push_back({d.model, glm::inverseTranspose(glm::mat3(d.model)),
+                                     Vector4(d.tint.r, d.tint.g, d.tint.b, d.tint.a)});
+            }
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
+                     instances.data(), GL_STREAM_DRAW);
+        std::size_t first = 0;
+        for (const auto& run : runs) {
+            const MeshKey& k = run.key;
+            glUniform1i(mesh.uniform("uUnlit"), k.unlit ? 1 : 0);
+            glUniform1i(mesh.uniform("uUseTex"), k.texture ? 1 : 0);
+            if (k.texture) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, k.texture);
+            }
+            glBindVertexArray(k.gpu->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            bindInstances(first);
+            const auto count = static_cast<GLsizei>(run.items.size());
+            glDrawArraysInstanced(GL_TRIANGLES, 0, k.gpu->vertexCount, count);
+            GlCounters::frame().add(static_cast<long>(k.gpu->vertexCount / 3) * count);
+            first += run.items.size();
+        }
     }
 
     const MeshData* meshData(const MeshRenderer& r) {
@@ -707,10 +776,8 @@ struct GlRenderer::Impl {
         setLook(viewProj, look);
         std::sort(opaque.begin(), opaque.end(),
                   [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
-        for (const MeshDraw& d : opaque)
-            drawMesh(d, cam.orthographic);
-        for (const MeshDraw& d : islands)
-            drawMesh(d, false);
+        drawMeshes(opaque, cam.orthographic, GlDrawRuns<MeshKey>::Order::Any);
+        drawMeshes(islands, false, GlDrawRuns<MeshKey>::Order::Any);
         if (withEnvironment) {
             environment.drawSea(viewProj, look, cam.farClipPlane * kSeaShare, shallows);
             glDepthFunc(GL_LEQUAL);
@@ -726,8 +793,7 @@ struct GlRenderer::Impl {
             setLook(viewProj, look);
             std::sort(blended.begin(), blended.end(),
                       [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
-            for (const MeshDraw& d : blended)
-                drawMesh(d, cam.orthographic);
+            drawMeshes(blended, cam.orthographic, GlDrawRuns<MeshKey>::Order::Kept);
         }
         glBindVertexArray(0);
         if (cam.orthographic) {
@@ -775,6 +841,7 @@ bool GlRenderer::init(std::string& error) {
         break;
     }
     if (!m.mesh.build("mesh", kMeshVertex, kMeshFragment, error)) return false;
+    glGenBuffers(1, &m.instanceVbo);
     if (!m.batch.init(error)) return false;
     if (!m.environment.init(error)) return false;
     m.font.load(kFontPath, m.anisotropy);
