@@ -89,7 +89,11 @@ unsigned long Transform::updateWorld() const {
     if (stamp == _worldStamp) return stamp;
     const Matrix4 local = localMatrix(_localPosition, _localRotation, _localScale);
     if (_parent) {
-        _world = _parent->_world * local;
+        // Both are affine (last row 0 0 0 1): the parent's translation adds to the last column only.
+        const Matrix4& p = _parent->_world;
+        for (int c = 0; c < 3; ++c)
+            _world[c] = p[0] * local[c].x + p[1] * local[c].y + p[2] * local[c].z;
+        _world[3] = p[0] * local[3].x + p[1] * local[3].y + p[2] * local[3].z + p[3];
         _worldRotation = glm::normalize(_parent->_worldRotation * _localRotation);
     } else {
         _world = local;

@@ -98,8 +98,9 @@ void GunScript::update() {
             return;
         }
         if (shoot && !isZero(targetPosition)) aim();
-        // A computer gun fires whenever it is aligned and loaded, even after its order was cleared.
-        if (isAligned(robotAlignment)) fire();
+        // A computer gun fires whenever it is aligned and loaded, even after its order was cleared
+        // (the muzzle's pose is worked out only once it has loaded).
+        if (hasLoaded() && isAligned(robotAlignment)) fire();
         return;
     }
     ShipCameraScript* camera = ShipCameraScript::instance.get();
@@ -197,10 +198,14 @@ bool GunScript::startShooting(bool force) {
 // Firing
 // ---------------------------------------------------------------------------------------------
 
+bool GunScript::hasLoaded() const {
+    const WaterVehicleScript* vehicle = waterVehicle.get();
+    return vehicle && loadingTime > vehicle->weapons.gunLoadingInterval;
+}
+
 void GunScript::fire() {
     WaterVehicleScript* vehicle = waterVehicle.get();
-    if (!vehicle) return;
-    if (loadingTime <= vehicle->weapons.gunLoadingInterval) return; // still loading
+    if (!hasLoaded()) return; // still loading, or no vehicle
     if (!bullet) { // a missing shell template was logged when the vehicle was loaded
         shoot = false;
         return;
