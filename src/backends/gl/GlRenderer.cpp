@@ -46,6 +46,7 @@ constexpr const char* kFallbackMesh = "cube";
 constexpr const char* kOverlayKey = "f1";
 constexpr int kMaxPointLights = 4;
 constexpr float kSeaShare = 0.99f;        // of the far plane covered by the sea disc
+constexpr float kSkyShare = 0.999f;       // of the far plane: the sky dome's distance
 constexpr float kDefaultHazeStart = 0.6f; // of the disc, when the scene has no fog
 constexpr int kRadialFillSegments = 24;
 constexpr Vector3 kDefaultSunDirection{0.35f, 0.8f, 0.3f};
@@ -636,16 +637,18 @@ struct GlRenderer::Impl {
     void drawCamera(Camera& cam, float dt, bool& particlesMoved) {
         glViewport(0, 0, targetWidth, targetHeight);
         const bool withEnvironment = !cam.orthographic && !cam.clearDepthOnly;
+        const GlLook look = lookFor(cam);
         glDepthMask(GL_TRUE);
         if (cam.clearDepthOnly) {
             glClear(GL_DEPTH_BUFFER_BIT);
         } else {
-            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+            // With the sea and sky, what neither covers lies below the horizon: the haze.
+            const Vector3 clear = withEnvironment ? look.hazeColor : rgb(cam.backgroundColor);
+            glClearColor(clear.x, clear.y, clear.z, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         const Matrix4 viewProj = cam.projectionMatrix() * cam.viewMatrix();
         const Frustum frustum(viewProj);
-        const GlLook look = lookFor(cam);
         const Vector3 eye = look.cameraPosition;
 
         // Sort what this camera sees: opaque meshes front to back, the rest back to front (world)
@@ -715,7 +718,7 @@ struct GlRenderer::Impl {
             environment.drawSea(viewProj, look, cam.farClipPlane * kSeaShare, shallows);
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_FALSE);
-            environment.drawSky(viewProj, look);
+            environment.drawSky(viewProj, look, cam.farClipPlane * kSkyShare);
             glDepthFunc(GL_LESS);
         }
 
