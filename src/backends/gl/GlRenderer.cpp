@@ -60,13 +60,18 @@ uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform vec4 uTint;
+uniform vec3 uCameraPos;
+uniform vec2 uHaze;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+out float vHaze;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
+    // The haze grows slowly with the distance: per vertex is close enough.
+    vHaze = clamp((length(w.xyz - uCameraPos) - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
     vNormal = uNormalMat * aNormal;
     vUv = aUv;
     vColor = aColor * uTint;
@@ -74,28 +79,32 @@ void main() {
 }
 )";
 
+// Built twice, with and without TEXTURED: a software rasteriser would sample the texture for every
+// pixel of an untextured mesh too if the choice were a uniform.
 const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in float vHaze;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
 uniform vec3 uHazeColor;
-uniform vec2 uHaze;
 uniform vec3 uWaterColor;
 uniform int uUnlit;
-uniform int uUseTex;
+#ifdef TEXTURED
 uniform sampler2D uTex;
+#endif
 uniform vec4 uPointPos[4];   // position, range
 uniform vec4 uPointColor[4]; // colour × intensity
 uniform int uPointCount;
 out vec4 fragColor;
 void main() {
     vec4 base = vColor;
-    if (uUseTex == 1) base *= texture(uTex, vUv);
+#ifdef TEXTURED
+    base *= texture(uTex, vUv);
+#endif
     vec3 c = base.rgb;
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
@@ -110,8 +119,7 @@ void main() {
     }
     // Below the surface things take on the colour of the water.
     if (vWorld.y < 0.0) c = mix(c, uWaterColor, clamp(-vWorld.y * 0.12, 0.0, 0.8));
-    float haze = clamp((length(vWorld - uCameraPos) - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(c, uHazeColor, haze), base.a);
+    fragColor = vec4(mix(c, uHazeColor, vHaze), base.a);
 }
 )";
 
@@ -155,7 +163,8 @@ struct Found {
 } // namespace
 
 struct GlRenderer::Impl {
-    GlProgram mesh;
+    GlProgram mesh, meshTextured;
+    GlProgram* activeMesh = &mesh;
     GlBatch batch;
     GlEnvironment environment;
     GlFont font;
@@ -345,16 +354,22 @@ struct GlRenderer::Impl {
     };
 
     void setLook(const Matrix4& viewProj, const GlLook& look) {
-        mesh.use();
-        glUniformMatrix4fv(mesh.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform3fv(mesh.uniform("uSunDir"), 1, glm::value_ptr(look.sunDirection));
-        glUniform3fv(mesh.uniform("uSunColor"), 1, glm::value_ptr(look.sunColor));
-        glUniform3fv(mesh.uniform("uAmbient"), 1, glm::value_ptr(look.ambient));
-        glUniform3fv(mesh.uniform("uCameraPos"), 1, glm::value_ptr(look.cameraPosition));
-        glUniform3fv(mesh.uniform("uHazeColor"), 1, glm::value_ptr(look.hazeColor));
-        glUniform2f(mesh.uniform("uHaze"), look.hazeStart, look.hazeEnd);
-        glUniform3fv(mesh.uniform("uWaterColor"), 1, glm::value_ptr(look.waterColor));
-        glUniform1i(mesh.uniform("uTex"), 0);
+        for (GlProgram* p : {&meshTextured, &mesh})
+            setLook(*p, viewProj, look);
+        activeMesh = &mesh;
+    }
+
+    void setLook(GlProgram& program, const Matrix4& viewProj, const GlLook& look) {
+        program.use();
+        glUniformMatrix4fv(program.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(program.uniform("uSunDir"), 1, glm::value_ptr(look.sunDirection));
+        glUniform3fv(program.uniform("uSunColor"), 1, glm::value_ptr(look.sunColor));
+        glUniform3fv(program.uniform("uAmbient"), 1, glm::value_ptr(look.ambient));
+        glUniform3fv(program.uniform("uCameraPos"), 1, glm::value_ptr(look.cameraPosition));
+        glUniform3fv(program.uniform("uHazeColor"), 1, glm::value_ptr(look.hazeColor));
+        glUniform2f(program.uniform("uHaze"), look.hazeStart, look.hazeEnd);
+        glUniform3fv(program.uniform("uWaterColor"), 1, glm::value_ptr(look.waterColor));
+        glUniform1i(program.uniform("uTex"), 0);
         // The nearest point lights.
         std::vector<Light*> points;
         for (Light* l : Light::allLights())
@@ -373,18 +388,22 @@ struct GlRenderer::Impl {
             col[i * 4 + 1] = points[i]->color.g * points[i]->intensity;
             col[i * 4 + 2] = points[i]->color.b * points[i]->intensity;
         }
-        glUniform4fv(mesh.uniform("uPointPos"), kMaxPointLights, pos);
-        glUniform4fv(mesh.uniform("uPointColor"), kMaxPointLights, col);
-        glUniform1i(mesh.uniform("uPointCount"), n);
+        glUniform4fv(program.uniform("uPointPos"), kMaxPointLights, pos);
+        glUniform4fv(program.uniform("uPointColor"), kMaxPointLights, col);
+        glUniform1i(program.uniform("uPointCount"), n);
     }
 
     void drawMesh(const MeshDraw& d, bool forceUnlit) {
-        glUniformMatrix4fv(mesh.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
+        GlProgram& program = d.texture ? meshTextured : mesh;
+        if (activeMesh != &program) {
+            program.use();
+            activeMesh = &program;
+        }
+        glUniformMatrix4fv(program.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
         glm::mat3 normal = glm::inverseTranspose(glm::mat3(d.model));
-        glUniformMatrix3fv(mesh.uniform("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normal));
-        glUniform4f(mesh.uniform("uTint"), d.tint.r, d.tint.g, d.tint.b, d.tint.a);
-        glUniform1i(mesh.uniform("uUnlit"), d.unlit || forceUnlit ? 1 : 0);
-        glUniform1i(mesh.uniform("uUseTex"), d.texture ? 1 : 0);
+        glUniformMatrix3fv(program.uniform("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform4f(program.uniform("uTint"), d.tint.r, d.tint.g, d.tint.b, d.tint.a);
+        glUniform1i(program.uniform("uUnlit"), d.unlit || forceUnlit ? 1 : 0);
         if (d.texture) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, d.texture);
@@ -710,10 +729,19 @@ struct GlRenderer::Impl {
         setLook(viewProj, look);
         std::sort(opaque.begin(), opaque.end(),
                   [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
+        // Every mesh's faces point out of its shape and islands are height fields seen from above,
+        // so faces turned away from the camera are hidden: the rasteriser need not visit them.
+        // (World space is left-handed: a face towards the camera winds clockwise on screen.)
+        if (!cam.orthographic) {
+            glFrontFace(GL_CW);
+            glEnable(GL_CULL_FACE);
+        }
         for (const MeshDraw& d : opaque)
             drawMesh(d, cam.orthographic);
         for (const MeshDraw& d : islands)
             drawMesh(d, false);
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
         if (withEnvironment) {
             environment.drawSea(viewProj, look, cam.farClipPlane * kSeaShare, shallows);
             glDepthFunc(GL_LEQUAL);
@@ -778,6 +806,8 @@ bool GlRenderer::init(std::string& error) {
         break;
     }
     if (!m.mesh.build("mesh", kMeshVertex, kMeshFragment, error)) return false;
+    if (!m.meshTextured.build("mesh", kMeshVertex, std::string("#define TEXTURED 1\n") + kMeshFragment, error))
+        return false;
     if (!m.batch.init(error)) return false;
     if (!m.environment.init(error)) return false;
     m.font.load(kFontPath, m.anisotropy);
