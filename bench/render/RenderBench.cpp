@@ -197,17 +197,29 @@ BENCHMARK(BM_RenderOcean)
     ->MinTime(3.0);
 
 void screenshots(const std::string& dir) {
-    for (int vehicles : {0, kVehicleCount, -kVehicleCount}) {
-        // At HIGH; the last one: 16 vehicles at LOW (the world drawn at half the pixels per side).
-        setQuality(vehicles < 0 ? 50 : 100);
-        Frame frame(std::abs(vehicles));
+    // At HIGH: the empty sea, 16 vehicles, and the empty sea looking down towards the sun (its
+    // glints on the waves and the sky near it); the last: 16 vehicles at LOW (the world drawn at
+    // half the pixels per side).
+    struct Shot {
+        int vehicles, quality;
+        bool towardsSun;
+        const char* name;
+    };
+    const Shot shots[] = {{0, 100, false, "ocean-0"},
+                          {kVehicleCount, 100, false, "ocean-16"},
+                          {0, 100, true, "ocean-sun"},
+                          {kVehicleCount, 50, false, "ocean-16-low"}};
+    for (const Shot& shot : shots) {
+        setQuality(shot.quality);
+        Frame frame(shot.vehicles);
+        if (shot.towardsSun) GameObject::find("MainCamera")->transform()->setRotation(Rotations::euler(22, 150, 0));
         for (int i = 0; i < 40; ++i) {
             g_platform->pollEvents();
             frame.world.step(kFrame);
             g_renderer->drawGui();
             if (i < 39) g_platform->swap();
         }
-        std::string file = dir + "/ocean-" + (vehicles < 0 ? std::to_string(-vehicles) + "-low" : std::to_string(vehicles)) + ".png";
+        std::string file = dir + "/" + shot.name + ".png";
         if (g_renderer->saveScreenshot(file)) std::cout << "wrote " << file << "\n";
         g_platform->swap();
     }

@@ -21,6 +21,10 @@ constexpr float kRingGrowth = 5;
 // Waves fade out with the distance from the viewer; beyond this share of the disc the sea is flat.
 constexpr float kWaveFadeDistance = 220;
 
+// The sea's light is worked out per vertex: the grid is fine where the sea is near and its pixels
+// are few where it is far, and what it shows (body colour, the sky's reflection, fresnel, haze)
+// changes smoothly across a triangle. Only the sun's sharp glint (HIGH) is per pixel. From below,
+// the surface is the bright underside lost in the underwater fog.
 const char* kSeaVertex = R"(
 layout(location = 0) in vec2 aPos;
 uniform mat4 uViewProj;
@@ -32,10 +36,17 @@ uniform vec4 uWaves[4]; // direction x, z, wavelength, amplitude
 uniform vec2 uHaze;
 uniform vec4 uShallow[8];
 uniform int uShallowCount;
-out vec3 vWorld;
-out vec3 vNormal;
-out float vHaze;
-out float vShallow;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunStrength;
+uniform vec3 uSkyColor;
+uniform vec3 uHorizonColor;
+uniform vec3 uWaterColor;
+uniform vec3 uDeepColor;
+uniform vec3 uHazeColor;
+uniform int uBelow;
+out vec3 vColor;
+out vec4 vReflect; // the reflected view and, in w, what the haze leaves of the glint
 void main() {
     vec2 offset = aPos * uRadius;
     vec2 p = uCameraPos.xz + offset;
@@ -52,72 +63,63 @@ void main() {
     }
     h *= fade;
     grad *= fade;
-    vWorld = vec3(p.x, h, p.y);
-    vNormal = normalize(vec3(-grad.x, 1.0, -grad.y));
-    // Haze and the shallows change slowly across the sea: worked out per vertex, not per pixel.
-    float dist = length(uCameraPos - vWorld);
-    vHaze = clamp((dist - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
-    float shallow = 0.0;
-    for (int i = 0; i < 8; ++i) {
-        if (i >= uShallowCount) break;
-        float r = uShallow[i].z;
-        shallow = max(shallow, 1.0 - smoothstep(r * 0.8, r * 1.6, length(p - uShallow[i].xy)));
+    vec3 world = vec3(p.x, h, p.y);
+    vec3 n = normalize(vec3(-grad.x, 1.0, -grad.y));
+    vec3 toEye = uCameraPos - world;
+    vec3 v = normalize(toEye);
+    float haze = clamp((length(toEye) - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
+    vec3 c;
+    if (uBelow == 1) {
+        float up = max(dot(-n, v), 0.0);
+        c = mix(uWaterColor * 1.6, uSkyColor, 0.35 * up);
+        vReflect = vec4(0.0, 1.0, 0.0, 0.0);
+    } else {
+        float shallow = 0.0;
+        for (int i = 0; i < 8; ++i) {
+            if (i >= uShallowCount) break;
+            float r = uShallow[i].z;
+            shallow = max(shallow, 1.0 - smoothstep(r * 0.8, r * 1.6, length(p - uShallow[i].xy)));
+        }
+        float cosv = max(dot(n, v), 0.0);
+        float grazing = 1.0 - cosv;
+        float grazing2 = grazing * grazing;
+        float fresnel = 0.02 + 0.98 * grazing2 * grazing2 * grazing;
+        // Looking steeply down shows the deep colour; grazing views the lighter water.
+        vec3 body = mix(uWaterColor, uDeepColor, cosv);
+        body = mix(body, uWaterColor * 1.5 + vec3(0.04, 0.12, 0.08), shallow * 0.75);
+        float sun = max(dot(n, uSunDir), 0.0);
+        body *= 0.65 + 0.35 * sun * uSunStrength;
+        vec3 r = reflect(-v, n);
+        vec3 sky = mix(uHorizonColor, uSkyColor, sqrt(clamp(r.y, 0.0, 1.0)));
+        c = mix(body, sky, fresnel);
+        vReflect = vec4(r, 1.0 - haze);
     }
-    vShallow = shallow;
-    gl_Position = uViewProj * vec4(vWorld, 1.0);
+    vColor = mix(c, uHazeColor, haze);
+    gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
-// One source, three programs: from above with or without sun glints (HIGH), and from below. The
-// software rasterisers run both sides of a branch on a uniform, so each case is its own program.
+// Two programs: the plain one, and with the sun's glint on the waves (HIGH, seen from above).
 const char* kSeaFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in float vHaze;
-in float vShallow;
-uniform vec3 uCameraPos;
+in vec3 vColor;
+in vec4 vReflect;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform float uSunStrength;
-uniform vec3 uSkyColor;
-uniform vec3 uHorizonColor;
-uniform vec3 uWaterColor;
-uniform vec3 uDeepColor;
-uniform vec3 uHazeColor;
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 v = normalize(uCameraPos - vWorld);
-#ifdef SEEN_FROM_BELOW
-    // Seen from below: the bright underside of the surface, lost in the underwater fog.
-    float up = max(dot(-n, v), 0.0);
-    vec3 c = mix(uWaterColor * 1.6, uSkyColor, 0.35 * up);
-#else
-    float cosv = max(dot(n, v), 0.0);
-    float grazing = 1.0 - cosv;
-    float grazing2 = grazing * grazing;
-    float fresnel = 0.02 + 0.98 * grazing2 * grazing2 * grazing;
-    // Looking steeply down shows the deep colour; grazing views the lighter water.
-    vec3 body = mix(uWaterColor, uDeepColor, cosv);
-    body = mix(body, uWaterColor * 1.5 + vec3(0.04, 0.12, 0.08), vShallow * 0.75);
-    float sun = max(dot(n, uSunDir), 0.0);
-    body *= 0.65 + 0.35 * sun * uSunStrength;
-    vec3 r = reflect(-v, n);
-    vec3 sky = mix(uHorizonColor, uSkyColor, sqrt(clamp(r.y, 0.0, 1.0)));
-    vec3 c = mix(body, sky, fresnel);
+    vec3 c = vColor;
 #ifdef SUN_GLINTS
-    // The glint's power of 160 by squaring: (x^5)^32.
-    float g = max(dot(r, uSunDir), 0.0);
+    // The glint's power of 160 by squaring, (x^5)^32: cheaper than pow on a software rasteriser.
+    float g = max(dot(normalize(vReflect.xyz), uSunDir), 0.0);
     float g2 = g * g;
     float g5 = g2 * g2 * g;
     float g10 = g5 * g5;
     float g20 = g10 * g10;
     float g40 = g20 * g20;
     float g80 = g40 * g40;
-    c += uSunColor * (g80 * g80 * 1.2);
+    c += uSunColor * (g80 * g80 * 1.2 * vReflect.w);
 #endif
-#endif
-    fragColor = vec4(mix(c, uHazeColor, vHaze), 1.0);
+    fragColor = vec4(c, 1.0);
 }
 )";
 
@@ -223,10 +225,8 @@ GlEnvironment::~GlEnvironment() {
 }
 
 bool GlEnvironment::init(std::string& error) {
-    if (!_seaAbove.build("sea", kSeaVertex, kSeaFragment, error)) return false;
+    if (!_sea.build("sea", kSeaVertex, kSeaFragment, error)) return false;
     if (!_seaGlints.build("sea", kSeaVertex, std::string("#define SUN_GLINTS 1\n") + kSeaFragment, error))
-        return false;
-    if (!_seaBelow.build("sea", kSeaVertex, std::string("#define SEEN_FROM_BELOW 1\n") + kSeaFragment, error))
         return false;
     if (!_sky.build("sky", kSkyVertex, kSkyFragment, error)) return false;
     if (!_sun.build("sun", kSunVertex, kSunFragment, error)) return false;
@@ -338,7 +338,7 @@ void GlEnvironment::buildGrid(bool fine) {
 void GlEnvironment::drawSea(const Matrix4& viewProj, const GlLook& look, float radius,
                             const std::vector<Shallow>& shallows) {
     if (look.highQuality != _gridFine) buildGrid(look.highQuality);
-    GlProgram& sea = look.underwater ? _seaBelow : look.highQuality ? _seaGlints : _seaAbove;
+    GlProgram& sea = look.highQuality && !look.underwater ? _seaGlints : _sea;
     sea.use();
     glUniformMatrix4fv(sea.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     setVec3(sea, "uCameraPos", look.cameraPosition);
@@ -373,6 +373,7 @@ void GlEnvironment::drawSea(const Matrix4& viewProj, const GlLook& look, float r
     }
     glUniform4fv(sea.uniform("uShallow"), kMaxShallows, shallow);
     glUniform1i(sea.uniform("uShallowCount"), count);
+    glUniform1i(sea.uniform("uBelow"), look.underwater ? 1 : 0);
     glBindVertexArray(_gridVao);
     glDrawElements(GL_TRIANGLES, _gridIndexCount, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);

@@ -52,7 +52,7 @@ private:
     void buildGrid(bool fine);
     void buildDome();
     void drawSun(const Matrix4& viewProj, const GlLook& look, float distance);
-    GlProgram _seaAbove, _seaGlints, _seaBelow, _sky, _sun;
+    GlProgram _sea, _seaGlints, _sky, _sun;
     unsigned _gridVao = 0, _gridVbo = 0, _gridIbo = 0;
     int _gridIndexCount = 0;
     bool _gridFine = true;
