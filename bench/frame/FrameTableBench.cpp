@@ -2,12 +2,15 @@
 //   - the simulation frame of a 15-ship fleet under way (the vehicles' templates, headless, Bullet)
 //     and of an 8v8 battle (behaviours, guns, shells, HUD-free), each against the time Bullet itself
 //     spends stepping the same bodies inside those very frames;
-//   - under a display, the render frames of bench/render (the empty sea, 16 vehicles in view) with
-//     LP_NUM_THREADS=2 and with llvmpipe's default threads, by running iw_bench_render twice.
+//   - under a display, the render frames of bench/render (the empty sea, 16 vehicles in view, a
+//     salvo in flight, each at the render scales of the quality modes) with LP_NUM_THREADS=2 and
+//     with llvmpipe's default threads, by running iw_bench_render twice, with their draw calls and
+//     triangles.
 //
 //   iw_bench_frame                  everything (the render rows need DISPLAY, e.g. under
 //                                   xvfb-run -a -s "-screen 0 1280x720x24")
 //   iw_bench_frame --simulation     the simulation rows only
+//   iw_bench_frame --fleet N        the fleet row only, after N more frames under way (for a profiler)
 //
 // Bullet's share is timed by its own tick callbacks (from the start to the end of each internal
 // step), so both figures come from the same frames in the same state: no second world is stepped
@@ -84,7 +87,7 @@ Row measure(const std::string& what, World& world) {
 /// Holds the fleet's orders: full ahead, half helm.
 class Helm : public AbstractBehaviourScript {};
 
-Row fleet() {
+Row fleet(int profileFrames) {
     Random::initState(3);
     GameManager::instance().gameType = GameManager::GameType::BATTLE;
     World world;
@@ -106,6 +109,8 @@ Row fleet() {
         fleetShips.push_back(object->getComponent<WaterVehicleScript>());
     }
     world.run(5.0, kFrame);
+    for (int i = 0; i < profileFrames; ++i)
+        world.step(kFrame);
     float speed = 0;
     for (auto* v : fleetShips)
         speed += v->speed();
@@ -140,29 +145,56 @@ Row battle(const std::string& dir) {
     return row;
 }
 
-/// bench/render's two scenes with LP_NUM_THREADS set (or not): milliseconds per frame, or -1.
-std::vector<double> renderFrames(const std::string& program, const char* threads, const std::string& dir) {
+/// One benchmark of bench/render: its name, milliseconds per frame and the last frame's counts.
+struct RenderRow {
+    std::string name;
+    double ms = -1, drawCalls = 0, triangles = 0;
+};
+
+/// bench/render's scenes with LP_NUM_THREADS set (or not); empty when the program fails.
+std::vector<RenderRow> renderFrames(const std::string& program, const char* threads, const std::string& dir) {
     const std::string out = dir + "/render-" + (threads ? threads : "default") + ".json";
     std::string cmd = threads ? std::string("LP_NUM_THREADS=") + threads + " " : std::string("env -u LP_NUM_THREADS ");
     cmd += "'" + program + "' --benchmark_format=json --benchmark_out='" + out +
            "' --benchmark_out_format=json >/dev/null 2>&1";
-    std::vector<double> ms;
-    if (std::system(cmd.c_str()) != 0) return ms;
+    std::vector<RenderRow> rows;
+    if (std::system(cmd.c_str()) != 0) return rows;
     try {
         const nlohmann::json j = nlohmann::json::parse(std::ifstream(out));
         for (const auto& b : j.at("benchmarks"))
-            ms.push_back(b.value("real_time", -1.0));
+            rows.push_back({b.value("name", std::string()), b.value("real_time", -1.0), b.value("drawCalls", 0.0),
+                            b.value("triangles", 0.0)});
     } catch (...) {
-        ms.clear();
+        rows.clear();
     }
-    return ms;
+    return rows;
+}
+
+/// "BM_RenderOcean/16/75/min_time:3.000" → "16 vehicles in view (world at 75 %)".
+std::string sceneName(const std::string& benchmark) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = benchmark.find('/', from)) != std::string::npos; from = at + 1)
+        parts.push_back(benchmark.substr(from, at - from));
+    parts.push_back(benchmark.substr(from));
+    std::string what, scale;
+    if (parts[0] == "BM_RenderOcean" && parts.size() >= 3) {
+        what = parts[1] == "0" ? "empty sea" : parts[1] + " vehicles in view";
+        scale = parts[2];
+    } else if (parts[0] == "BM_RenderSalvo" && parts.size() >= 2) {
+        what = "salvo in flight (16 vehicles, 100 shells, 20 torpedoes, 4 rockets)";
+        scale = parts[1];
+    } else {
+        return benchmark;
+    }
+    return scale == "100" ? what : what + " (world at " + scale + " %)";
 }
 
 void printSimulation(const std::vector<Row>& rows) {
     std::printf("| Simulation frame (1/40 s, headless) | Frame | Bullet's step inside it | Frame / step | "
                 "across blocks |\n|---|---|---|---|---|\n");
     for (const Row& r : rows)
-        std::printf("| %s | %.3f ms | %.3f ms | %.2f× | %.2f–%.2f× |\n", r.what.c_str(), r.frameMs, r.bulletMs,
+        std::printf("| %s | %.4f ms | %.4f ms | %.2f× | %.2f–%.2f× |\n", r.what.c_str(), r.frameMs, r.bulletMs,
                     r.bulletMs > 0 ? r.frameMs / r.bulletMs : 0.0, r.ratioLow, r.ratioHigh);
     std::fflush(stdout);
 }
@@ -172,21 +204,23 @@ void printRender(const std::string& program, const std::string& dir) {
         std::printf("\n(no DISPLAY: render rows skipped; run under xvfb-run -a -s \"-screen 0 1280x720x24\")\n");
         return;
     }
-    const std::vector<double> two = renderFrames(program, "2", dir);
-    const std::vector<double> all = renderFrames(program, nullptr, dir);
-    std::printf("\n| Render frame at 1280 × 720 (bench/render) | LP_NUM_THREADS=2 | default threads |\n"
-                "|---|---|---|\n");
-    const char* names[] = {"empty sea", "16 vehicles in view"};
-    for (std::size_t i = 0; i < 2; ++i) {
-        auto cell = [&](const std::vector<double>& v) {
+    const std::vector<RenderRow> two = renderFrames(program, "2", dir);
+    const std::vector<RenderRow> all = renderFrames(program, nullptr, dir);
+    std::printf("\n| Render frame at 1280 × 720 (bench/render) | LP_NUM_THREADS=2 | default threads | draw calls | "
+                "triangles |\n|---|---|---|---|---|\n");
+    const std::vector<RenderRow>& names = two.empty() ? all : two;
+    for (const RenderRow& row : names) {
+        auto cell = [&](const std::vector<RenderRow>& v) {
+            const auto it = std::find_if(v.begin(), v.end(), [&](const RenderRow& r) { return r.name == row.name; });
             char b[32];
-            if (i < v.size())
-                std::snprintf(b, sizeof b, "%.1f ms", v[i]);
+            if (it != v.end() && it->ms >= 0)
+                std::snprintf(b, sizeof b, "%.1f ms", it->ms);
             else
                 std::snprintf(b, sizeof b, "—");
             return std::string(b);
         };
-        std::printf("| %s | %s | %s |\n", names[i], cell(two).c_str(), cell(all).c_str());
+        std::printf("| %s | %s | %s | %.0f | %.1fk |\n", sceneName(row.name).c_str(), cell(two).c_str(),
+                    cell(all).c_str(), row.drawCalls, row.triangles / 1000.0);
     }
     std::fflush(stdout);
 }
@@ -196,8 +230,11 @@ void printRender(const std::string& program, const std::string& dir) {
 
 int main(int argc, char** argv) {
     bool simulationOnly = false;
-    for (int i = 1; i < argc; ++i)
+    int profileFrames = 0;
+    for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--simulation")) simulationOnly = true;
+        if (!std::strcmp(argv[i], "--fleet") && i + 1 < argc) profileFrames = std::atoi(argv[++i]);
+    }
     const std::string dir =
         (std::filesystem::temp_directory_path() / ("iw-frame-table-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir);
@@ -209,7 +246,11 @@ int main(int argc, char** argv) {
         iw::Physics::ignoreLayerCollision(a, b, true);
     iw::GameWiring::registerAllTypes();
     std::vector<iw::Row> rows;
-    rows.push_back(iw::fleet());
+    rows.push_back(iw::fleet(profileFrames));
+    if (profileFrames > 0) {
+        iw::printSimulation(rows);
+        return 0;
+    }
     rows.push_back(iw::battle(dir));
     iw::printSimulation(rows);
     if (!simulationOnly) {

@@ -1,5 +1,7 @@
-// Whole frames of the windowed renderer at 1280 × 720: the open sea with an island, and the same
-// with 16 labelled vehicles in view. Run under a display (xvfb-run). Extra argument:
+// Whole frames of the windowed renderer at 1280 × 720: the open sea with an island, the same with
+// 16 labelled vehicles in view, and a salvo in flight between two lines of 16 vehicles (the salvo
+// scene of the weapons test: 100 shells with tracers, 20 torpedoes with wakes, 4 rockets with
+// trails, and the explosions of what hits). Run under a display (xvfb-run). Extra argument:
 // --screenshot DIR writes one frame of each scene as a PNG there first; --gallery DIR one picture
 // of each vehicle.
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include "platform/render.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
+#include "support/SalvoScene.h"
 
 namespace iw {
 namespace {
@@ -27,8 +30,10 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr double kFrame = 1.0 / 40.0;
 constexpr int kVehicleCount = 16;
-const char* const kVehicles[] = {"Cruiser",     "Destroyer",   "Helicopter Carrier", "Metal Shark",
-                                 "USS Freedom", "Phoebe 2020", "Poseidon S1",        "Corvette"};
+const auto& kVehicles = test::SalvoScene::kVehicleNames;
+// The salvo: simulated long enough for the rockets' blasts and the torpedoes' runs to reach their
+// steady numbers, then drawn long enough for the wakes and trails to fill.
+constexpr int kSalvoSimulatedFrames = 180, kSalvoDrawnFrames = 120;
 
 SdlPlatform* g_platform = nullptr;
 GlRenderer* g_renderer = nullptr;
@@ -196,6 +201,31 @@ BENCHMARK(BM_RenderOcean)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
 
+void salvoFrame(test::SalvoScene& salvo) {
+    g_platform->pollEvents();
+    salvo.step();
+    g_renderer->drawGui();
+    g_renderer->finish();
+    g_platform->swap();
+}
+
+/// Argument: the share of the screen's pixels per side the world is drawn at, as above.
+void BM_RenderSalvo(benchmark::State& state) {
+    QualitySettings::current().renderScale = static_cast<float>(state.range(0)) / 100.0f;
+    test::SalvoScene salvo(kVehicleCount, true);
+    for (int i = 0; i < kSalvoSimulatedFrames; ++i)
+        salvo.step();
+    salvo.world.setRenderPass([&] { g_renderer->render(salvo.world); });
+    for (int i = 0; i < kSalvoDrawnFrames; ++i)
+        salvoFrame(salvo);
+    for (auto _ : state)
+        salvoFrame(salvo);
+    state.counters["drawCalls"] = static_cast<double>(RenderStats::lastFrame().drawCalls);
+    state.counters["triangles"] = static_cast<double>(RenderStats::lastFrame().triangles);
+    QualitySettings::current().renderScale = 1.0f;
+}
+BENCHMARK(BM_RenderSalvo)->Arg(100)->Arg(75)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
 void screenshots(const std::string& dir) {
     // At HIGH: the empty sea, 16 vehicles, and the empty sea looking down towards the sun (its
     // glints on the waves and the sky near it); the last: 16 vehicles at LOW (the world drawn at
@@ -266,11 +296,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--screenshot") == 0) shots = argv[i + 1];
         if (std::strcmp(argv[i], "--gallery") == 0) galleryDir = argv[i + 1];
     }
-    iw::Resources::setContentRoot(IRONWAKE_CONTENT_DIR);
-    std::vector<std::pair<int, int>> ignored;
-    iw::content::loadProject(IRONWAKE_CONTENT_DIR "/project.json", ignored);
-    iw::registerRenderTypes();
-    iw::registerPhysicsTypes();
+    iw::Debug::setQuiet(true);
+    iw::test::SalvoScene::setUpContent();
     iw::Screen::setSize(iw::kWidth, iw::kHeight);
     iw::setQuality(100);
     iw::SdlPlatform platform;

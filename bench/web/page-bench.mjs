@@ -6,12 +6,13 @@
 // Needs scripts/web.sh build (the page) and web/test's node packages (scripts/web.sh test installs
 // them). The desktop run needs a display (xvfb-run -a -s "-screen 0 1280x720x24" …).
 import { createRequire } from 'node:module';
-import { spawn, spawnSync, execFileSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, statSync, rmSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { browserArgs, findChromium, startPageServer } from '../../web/test/browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '..', '..');
@@ -26,7 +27,7 @@ const option = (name, fallback) => {
 const pageDir = resolve(option('--page-dir', join(root, 'build-web')));
 const desktop = option('--desktop', join(root, 'build', 'src', 'app', 'ironwake'));
 const seconds = Number(option('--seconds', '20'));
-const chromiumPath = process.env.CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
+const chromiumPath = findChromium();
 
 function sizes() {
   let raw = 0, gz = 0, wasm = 0, wasmGz = 0;
@@ -40,24 +41,11 @@ function sizes() {
   return { raw, gz, wasm, wasmGz };
 }
 
-function startServer() {
-  return new Promise((res, rej) => {
-    const server = spawn(process.execPath, [join(root, 'web', 'serve.mjs'), '--root', pageDir, '--port', '0'],
-                         { stdio: ['ignore', 'pipe', 'inherit'] });
-    server.stdout.on('data', (c) => {
-      const m = c.toString().match(/(http:\/\/[^\s]+)\/ironwake\.html/);
-      if (m) res({ server, base: m[1] });
-    });
-    server.on('exit', (code) => rej(new Error('server stopped ' + code)));
-  });
-}
-
 async function pageRun(base, words, metrics) {
   const dir = mkdtempSync(join(tmpdir(), 'iw-bench-'));
   const context = await chromium.launchPersistentContext(dir, {
     executablePath: chromiumPath, headless: true, ...metrics,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--no-first-run'],
+    args: browserArgs,
   });
   try {
     const page = context.pages()[0] || await context.newPage();
@@ -98,7 +86,7 @@ const desk = { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 };
 const s = sizes();
 console.log(`download: ${(s.raw / 1e6).toFixed(2)} MB (${(s.gz / 1e6).toFixed(2)} MB gzip); ` +
             `wasm ${(s.wasm / 1e6).toFixed(2)} MB (${(s.wasmGz / 1e6).toFixed(2)} MB gzip)`);
-const { server, base } = await startServer();
+const { server, base } = await startPageServer(pageDir);
 try {
   console.log('| scene | page, 915 × 412 × 2.625 | page, 1280 × 720 × 1 | desktop, 1280 × 720 | time to first frame (phone) |');
   console.log('|---|---|---|---|---|');

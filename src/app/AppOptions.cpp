@@ -15,10 +15,14 @@ const char* appUsage() {
            "                [--difficulty easy|medium|hard] [--world NAME] [--vehicle INDEX]\n"
            "                [--autopilot] [--script FILE] [--quit-after SECONDS] [--frames N]\n"
            "                [--report FILE|-] [--screenshot FILE] [--server HOST:PORT] [--log FILE]\n"
+           "                [--time-limit SECONDS] [--skip-to-end SECONDS]\n"
            "       ironwake --data-dir DIR --dump-prefs\n";
 }
 
 namespace {
+// The clock is a float of seconds: a day keeps its steps exact enough.
+constexpr double kMaxTimeLimit = 24 * 3600;
+
 template <class T> bool parseNumber(const char* text, T& out) {
     const char* end = text + std::strlen(text);
     if constexpr (std::is_floating_point_v<T>) {
@@ -90,6 +94,19 @@ bool parseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
             if (!parseNumber(v, s) || !std::isfinite(s) || s < 0)
                 return error = "--quit-after takes a finite, non-negative number of seconds", false;
             o.quitAfter = s;
+        } else if (a == "--skip-to-end") {
+            double s = 0;
+            if (!value(v)) return false;
+            if (!parseNumber(v, s) || !std::isfinite(s) || s < 0)
+                return error = "--skip-to-end takes a finite, non-negative number of seconds", false;
+            o.skipToEnd = s;
+        } else if (a == "--time-limit") {
+            double s = 0;
+            if (!value(v)) return false;
+            // A limit of 0 would be no countdown at all (the clock counts up from 0).
+            if (!parseNumber(v, s) || !std::isfinite(s) || s <= 0 || s > kMaxTimeLimit)
+                return error = "--time-limit takes a number of seconds above 0 and at most a day", false;
+            o.timeLimit = s;
         } else if (a == "--frames") {
             long n = 0;
             if (!value(v)) return false;

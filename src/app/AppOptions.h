@@ -24,6 +24,10 @@ struct AppOptions {
     std::string screenshot;
     std::string server;
     std::string log;
+    /// The game clock counts down from this many seconds; at 0 the time is up and the game ends.
+    std::optional<double> timeLimit;
+    /// Runs the game undrawn until its end page opens, then this many seconds drawn, then stops.
+    std::optional<double> skipToEnd;
     bool dumpPrefs = false;
     bool help = false;
 };

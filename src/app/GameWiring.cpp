@@ -32,6 +32,8 @@
 #include "platform/network.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "platform/text.h"
+#include "platform/ui.h"
 #include "services/MuteUnmuteWidget.h"
 #include "services/register_services_types.h"
 #include "vehicles/VehicleStats.h"
@@ -170,6 +172,8 @@ bool GameWiring::prepareInput(const AppOptions& options, std::string& error) {
 bool GameWiring::startRun(const AppOptions& options, std::string& error) {
     GameLauncher::Options g{options.game, options.enemies, options.friends, options.difficulty, options.world,
                             options.vehicle};
+    // Every game of the run, whether started here or from the front end, has the same limit.
+    GameManager::instance().timeLimit = options.timeLimit ? static_cast<float>(*options.timeLimit) : 0.0f;
     _impl->coinsAtStart = PlayerModel::instance().coins();
     // A stored mute holds from the first frame, whichever scene the run starts in.
     MuteUnmuteWidget::setMute(MuteUnmuteWidget::mute());
@@ -230,6 +234,11 @@ void GameWiring::addGameReport(const AppOptions& options, JsonWriter& r) {
     r.field("profileRank", PlayerModel::instance().rank());
     GameMenuController* menu = GameMenuController::instance();
     r.field("page", menu ? menu->currentPage() : std::string());
+    // What the player reads on the screen at the end of the run, as the interface itself counts it.
+    std::string shown = "[";
+    for (const std::string& text : UI::shownTexts())
+        shown += (shown.size() > 1 ? ", " : "") + TextFormat::jsonQuote(text);
+    r.raw("shownTexts", shown + "]");
     addComputerVehicles(r);
     (void)options;
 }

@@ -116,11 +116,14 @@ void findContent(const char* argv0) {
         }
 }
 
-bool shouldStop(const iw::AppOptions& o, const RunStats& stats, const iw::World& world, const iw::GameWiring& wiring) {
+bool shouldStop(const iw::AppOptions& o, const RunStats& stats, const iw::World& world,
+                const iw::GameWiring& wiring, std::optional<double> endedAt) {
+    const double now = world.clock().unscaledTime + 1e-9;
+    if (o.skipToEnd && endedAt && now >= *endedAt + *o.skipToEnd) return true;
     if (o.frames) return stats.frames >= *o.frames;
-    if (o.quitAfter) return world.clock().unscaledTime + 1e-9 >= *o.quitAfter;
+    if (o.quitAfter) return now >= *o.quitAfter;
     // A headless run without limits ends with the game (an autopilot battle, say).
-    return o.headless && wiring.runFinished();
+    return o.headless && !o.skipToEnd && wiring.runFinished();
 }
 
 /// Everything one run of the game holds. It lives on the heap: in a page the browser runs the frames
@@ -140,6 +143,12 @@ struct GameRun {
     double renderMs = 0;
     std::vector<std::string> pendingScreenshots;
     Clock::time_point last;
+    /// --skip-to-end: the run's time when the game's end page opened.
+    std::optional<double> endedAt;
+
+    /// False while --skip-to-end runs the game undrawn towards its end page.
+    bool drawing() const { return !o.skipToEnd || endedAt.has_value(); }
+    bool stop() const { return shouldStop(o, stats, *world, *wiring, endedAt); }
 
     /// Everything up to the first frame; an exit code when the run ends before it, else nothing.
     std::optional<int> setUp(int argc, char** argv);
@@ -242,6 +251,7 @@ std::optional<int> GameRun::setUp(int argc, char** argv) {
     });
     if (renderer)
         world->setRenderPass([this] {
+            if (!drawing()) return;
             auto t = Clock::now();
             renderer->render(*world);
             // A software renderer draws at the swap; wait for it so the report's figures are real.
@@ -253,11 +263,11 @@ std::optional<int> GameRun::setUp(int argc, char** argv) {
 }
 
 bool GameRun::frame() {
-    if (shouldStop(o, stats, *world, *wiring)) return false;
+    if (stop()) return false;
     if ((window && window->quitRequested()) || iw::Application::isQuitRequested()) return false;
     if (!wiring->failure().empty()) return false;
     double frameSeconds = kHeadlessFrame;
-    if (window) {
+    if (window && drawing()) {
         // Real time in a window, paced to the game's target frame rate.
         int fps = iw::Time::targetFrameRate();
 #ifdef __EMSCRIPTEN__
@@ -271,14 +281,18 @@ bool GameRun::frame() {
         }
 #endif
         auto now = Clock::now();
-        frameSeconds = (o.script.empty() && !o.autopilot) ? std::chrono::duration<double>(now - last).count()
-                                                          : kHeadlessFrame;
+        // Automated runs (a script, the autopilot, a skip to the end) step as headless ones do.
+        frameSeconds = (o.script.empty() && !o.autopilot && !o.skipToEnd)
+                           ? std::chrono::duration<double>(now - last).count()
+                           : kHeadlessFrame;
         last = now;
     }
     renderMs = 0;
     auto t0 = Clock::now();
+    const bool drawn = drawing();
     world->step(frameSeconds);
-    if (renderer) {
+    if (o.skipToEnd && !endedAt && wiring->runFinished()) endedAt = world->clock().unscaledTime;
+    if (renderer && drawn) {
         auto t = Clock::now();
         renderer->drawGui();
         renderMs += msSince(t);
@@ -289,14 +303,18 @@ bool GameRun::frame() {
     stats.simulation.add(msSince(t0) - renderMs);
     ++stats.frames;
     wiring->sample();
-    if (renderer) {
+    if (renderer && drawn) {
         stats.rendering.add(renderMs);
         stats.drawCalls += iw::RenderStats::lastFrame().drawCalls;
         stats.triangles += iw::RenderStats::lastFrame().triangles;
-        if (!o.screenshot.empty() && shouldStop(o, stats, *world, *wiring)) renderer->saveScreenshot(o.screenshot);
+        if (!o.screenshot.empty() && stop()) renderer->saveScreenshot(o.screenshot);
         for (const std::string& file : pendingScreenshots) renderer->saveScreenshot(file);
         pendingScreenshots.clear();
         window->swap();
+    } else if (!pendingScreenshots.empty()) {
+        for (const std::string& file : pendingScreenshots)
+            iw::Debug::log("screenshot: " + file + " not taken; nothing is drawn before the end page");
+        pendingScreenshots.clear();
     }
     return true;
 }

@@ -237,7 +237,8 @@ Quaternion Rotations::euler(float x, float y, float z) {
 
 Quaternion Rotations::euler(const Vector3& degrees) { return euler(degrees.x, degrees.y, degrees.z); }
 
-Vector3 Rotations::eulerAngles(const Quaternion& q) {
+namespace {
+Vector3 eulerOf(const Quaternion& q, bool withYaw) {
     // In double: near gimbal lock the angles come from small matrix entries.
     const double len =
         std::sqrt(double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z);
@@ -250,13 +251,13 @@ Vector3 Rotations::eulerAngles(const Quaternion& q) {
     const double r22 = 1 - 2 * (x * x + y * y);
     const double r10 = 2 * (x * y + w * z);
     const double r11 = 1 - 2 * (x * x + z * z);
-    const double cosX = std::hypot(r10, r11);
+    const double cosX = std::sqrt(r10 * r10 + r11 * r11); // entries of a rotation: no overflow to guard
     const double ax = std::atan2(-r12, cosX);
     double by = 0, cz = 0;
     if (cosX > kGimbalCos) {
-        by = std::atan2(r02, r22);
+        if (withYaw) by = std::atan2(r02, r22);
         cz = std::atan2(r10, r11);
-    } else {
+    } else if (withYaw) {
         // Gimbal lock: put the whole turn into y (z = 0); r00 = cos b, r20 = −sin b.
         const double r00 = 1 - 2 * (y * y + z * z);
         const double r20 = 2 * (x * z - w * y);
@@ -265,6 +266,10 @@ Vector3 Rotations::eulerAngles(const Quaternion& q) {
     return {normalizeDegrees(ax * kRad2DegD), normalizeDegrees(by * kRad2DegD),
             normalizeDegrees(cz * kRad2DegD)};
 }
+} // namespace
+
+Vector3 Rotations::eulerAngles(const Quaternion& q) { return eulerOf(q, true); }
+Vector3 Rotations::tiltAngles(const Quaternion& q) { return eulerOf(q, false); }
 
 Quaternion Rotations::angleAxis(float degrees, const Vector3& axis) {
     if (isNearlyZero(axis)) return identity();

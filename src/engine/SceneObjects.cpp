@@ -54,39 +54,59 @@ void Object::dontDestroyOnLoad(GameObject* object) {
 
 // ----- Transform ----------------------------------------------------------------------------
 
-Transform::Transform(GameObject* owner) : Object(owner->lifeToken()), _gameObject(owner) {}
-Transform::~Transform() = default;
-
 const std::string& Transform::name() const { return _gameObject->name(); }
 
-// Invariants that let a walk stop early: a dirty node has only dirty descendants (cleaning a node
-// cleans its parents first), and a node whose version was read has parents whose versions were read.
-void Transform::markDirty() {
-    if (_dirty && !_poseVersionRead) return; // this subtree is already marked and nobody has looked
-    _dirty = true;
-    ++_poseVersion;
-    _poseVersionRead = false;
-    for (Transform* c : _children) c->markDirty();
-}
+namespace {
+// Every change of a local pose (or of a parent) takes the next stamp. A node's world pose is stale
+// when the newest stamp along its path to the root differs from the one it was computed at, so a
+// move touches only the node that moved, never its subtree: a hull written back by physics every
+// step has some thirty descendants, most of which nobody reads in that step.
+unsigned long g_poseStamp = 0;
+} // namespace
 
-void Transform::updateWorld() const {
-    if (!_dirty) return;
-    Matrix4 local = glm::translate(Matrix4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                    glm::scale(Matrix4(1.0f), _localScale);
+Transform::Transform(GameObject* owner)
+    : Object(owner->lifeToken()), _gameObject(owner), _localStamp(++g_poseStamp) {}
+Transform::~Transform() = default;
+
+void Transform::markDirty() { _localStamp = ++g_poseStamp; }
+
+namespace {
+/// translate × rotate × scale, built column by column: the product has exactly these columns, and
+/// two 4×4 products per transform per update were a good part of every moving hull's cost.
+Matrix4 localMatrix(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+    Matrix4 m = glm::mat4_cast(rotation);
+    m[0] *= scale.x;
+    m[1] *= scale.y;
+    m[2] *= scale.z;
+    m[3] = Vector4(position, 1.0f);
+    return m;
+}
+} // namespace
+
+unsigned long Transform::updateWorld() const {
+    const unsigned long parentStamp = _parent ? _parent->updateWorld() : 0;
+    const unsigned long stamp = std::max(_localStamp, parentStamp);
+    if (stamp == _worldStamp) return stamp;
+    const Matrix4 local = localMatrix(_localPosition, _localRotation, _localScale);
     if (_parent) {
-        _parent->updateWorld();
-        _world = _parent->_world * local;
+        // Both are affine (last row 0 0 0 1): the parent's translation adds to the last column only.
+        const Matrix4& p = _parent->_world;
+        for (int c = 0; c < 3; ++c)
+            _world[c] = p[0] * local[c].x + p[1] * local[c].y + p[2] * local[c].z;
+        _world[3] = p[0] * local[3].x + p[1] * local[3].y + p[2] * local[3].z + p[3];
         _worldRotation = glm::normalize(_parent->_worldRotation * _localRotation);
     } else {
         _world = local;
         _worldRotation = _localRotation;
     }
-    _dirty = false;
+    _worldStamp = stamp;
+    return stamp;
 }
 
 unsigned long Transform::poseVersion() const {
-    for (const Transform* t = this; t && !t->_poseVersionRead; t = t->_parent) t->_poseVersionRead = true;
-    return _poseVersion;
+    unsigned long stamp = _localStamp;
+    for (const Transform* t = _parent; t; t = t->_parent) stamp = std::max(stamp, t->_localStamp);
+    return stamp;
 }
 
 Vector3 Transform::position() const {
@@ -104,9 +124,15 @@ Quaternion Transform::rotation() const {
     return _worldRotation;
 }
 
+Quaternion Transform::localRotationFor(const Quaternion& q) const {
+    const Quaternion local = _parent ? glm::inverse(_parent->rotation()) * q : q;
+    // Normalised as the product and again as a local rotation: seeded runs depend on the last bits.
+    return glm::normalize(glm::normalize(local));
+}
+
 void Transform::setRotation(const Quaternion& q) {
-    if (_parent) setLocalRotation(glm::normalize(glm::inverse(_parent->rotation()) * q));
-    else setLocalRotation(glm::normalize(q));
+    _localRotation = localRotationFor(q);
+    markDirty();
 }
 
 void Transform::setLocalPosition(const Vector3& p) {
@@ -134,8 +160,10 @@ Vector3 Transform::localEulerAngles() const { return Rotations::eulerAngles(_loc
 void Transform::setLocalEulerAngles(const Vector3& e) { setLocalRotation(Rotations::euler(e)); }
 
 void Transform::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
-    setPosition(p);
-    setRotation(q);
+    // Physics writes every moving body back each step: one walk over the subtree for both.
+    _localPosition = _parent ? _parent->inverseTransformPoint(p) : p;
+    _localRotation = localRotationFor(q);
+    markDirty();
 }
 
 Vector3 Transform::forward() const { return rotation() * Vector3(0, 0, 1); }

@@ -136,7 +136,8 @@ void GameManager::awakeGame() {
     MusicScript::pause();
     Time::setTimeScale(1.0f);
     isGameFinished = false;
-    timerTime = 0.0f;
+    // A game with a time limit shows it running out.
+    timerTime = timeLimit > 0.0f ? timeLimit : 0.0f;
     ending = Ending();
     NativeController::trackEvent(gameType == GameType::BATTLE ? "battle_start" : "free_start");
 }

@@ -59,6 +59,9 @@ public:
     int battleRankAward = 0;
     /// Seconds shown by the game clock.
     float timerTime = 0.0f;
+    /// Seconds each game of this run may last (0: no limit). The game clock starts there and counts
+    /// down; when it reaches 0 the time is up and the game ends (DeathReason TIME).
+    float timeLimit = 0.0f;
     /// The first ending of the current game (outcome RUNNING until then).
     Ending ending;
 

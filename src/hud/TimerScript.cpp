@@ -22,7 +22,16 @@ void TimerScript::start() {
 void TimerScript::fixedUpdate() {
     GameManager& game = GameManager::instance();
     if (game.isGameFinished) return;
-    game.timerTime += isDownTimer ? -Time::fixedDeltaTime() : Time::fixedDeltaTime();
+    if (!isDownTimer) {
+        game.timerTime += Time::fixedDeltaTime();
+        return;
+    }
+    game.timerTime -= Time::fixedDeltaTime();
+    // The clock has run out: the time is up, and the game ends as a loss of the vehicle would.
+    if (game.timerTime <= 0.0f) {
+        game.timerTime = 0.0f;
+        game.doDeathAction(GameManager::DeathReason::TIME);
+    }
 }
 
 void TimerScript::update() {

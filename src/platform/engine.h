@@ -358,6 +358,8 @@ public:
     void setPosition(const Vector3& p);
     Quaternion rotation() const;
     void setRotation(const Quaternion& q);
+    /// The local rotation that setRotation(q) would set, for code that adjusts it before setting it.
+    Quaternion localRotationFor(const Quaternion& q) const;
     Vector3 localPosition() const { return _localPosition; }
     void setLocalPosition(const Vector3& p);
     Quaternion localRotation() const { return _localRotation; }
@@ -411,8 +413,10 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    /// Gives this node's local pose a new stamp (it, or its parent, changed).
     void markDirty();
-    void updateWorld() const;
+    /// Brings the world pose up to date along the path from the root; returns the path's newest stamp.
+    unsigned long updateWorld() const;
 
     GameObject* _gameObject;
     Transform* _parent = nullptr;
@@ -420,13 +424,10 @@ private:
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1, 1, 1};
-    mutable bool _dirty = true;
+    unsigned long _localStamp;
+    mutable unsigned long _worldStamp = 0; // the path's newest stamp when _world was computed
     mutable Matrix4 _world{1.0f};
     mutable Quaternion _worldRotation{1, 0, 0, 0};
-    mutable unsigned long _poseVersion = 0;
-    // Whether anyone has read _poseVersion since it last changed; a dirty node whose version nobody
-    // has read has only dirty, unread descendants, so marking it again can stop there.
-    mutable bool _poseVersionRead = false;
 };
 
 /// A scene object: name, tag, layer, activity, a transform and components.

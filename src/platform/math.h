@@ -107,6 +107,9 @@ public:
     static Quaternion euler(const Vector3& degrees);
     /// Euler angles in degrees, each normalised to [0, 360).
     static Vector3 eulerAngles(const Quaternion& q);
+    /// The x and z of eulerAngles(q), with y left at 0: for the many callers, every physics step,
+    /// that only need how far a hull is pitched and heeled.
+    static Vector3 tiltAngles(const Quaternion& q);
     static Quaternion angleAxis(float degrees, const Vector3& axis);
     /// The rotation whose forward is `forward` and whose up is as close to `up` as possible;
     /// identity for a zero forward.

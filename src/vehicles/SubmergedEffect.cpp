@@ -74,17 +74,7 @@ void SubmergedEffect::lateUpdate() {
 }
 
 void SubmergedEffect::applyAboveWaterLook() {
-    if (GameObject* o = waterBody.get()) o->setActive(true);
-    if (GameObject* o = waterBodyUnder.get()) o->setActive(false);
-    playSplash(exitWaterAudio);
-    RenderSettings::fog = aboveWaterFogMode;
-    RenderSettings::fogColor = aboveWaterFogColor;
-    RenderSettings::fogStartDistance = aboveWaterVisibility.x;
-    RenderSettings::fogEndDistance = aboveWaterVisibility.y;
-    if (Light* light = sun.get()) {
-        light->intensity = sunNormalIntensity;
-        light->color = aboveWaterSunColor;
-    }
+    applyLook(false);
     if (ParticleSystem* specks = WaterParticles.get(); specks && specks->isPlaying()) {
         specks->stop();
         specks->clear();
@@ -92,18 +82,23 @@ void SubmergedEffect::applyAboveWaterLook() {
 }
 
 void SubmergedEffect::applyUnderWaterLook() {
-    if (GameObject* o = waterBody.get()) o->setActive(false);
-    if (GameObject* o = waterBodyUnder.get()) o->setActive(true);
-    playSplash(enterWaterAudio);
-    RenderSettings::fog = underWaterFogMode;
-    RenderSettings::fogColor = underWaterFogColor;
-    RenderSettings::fogStartDistance = underWaterVisibility.x;
-    RenderSettings::fogEndDistance = underWaterVisibility.y;
-    if (Light* light = sun.get()) {
-        light->intensity = sunUnderWaterMaxIntensity;
-        light->color = underWaterSunColor;
-    }
+    applyLook(true);
     if (ParticleSystem* specks = WaterParticles.get(); specks && !specks->isPlaying()) specks->play();
+}
+
+void SubmergedEffect::applyLook(bool underWater) {
+    if (GameObject* o = waterBody.get()) o->setActive(!underWater);
+    if (GameObject* o = waterBodyUnder.get()) o->setActive(underWater);
+    playSplash(underWater ? enterWaterAudio : exitWaterAudio);
+    const Vector2& visibility = underWater ? underWaterVisibility : aboveWaterVisibility;
+    RenderSettings::fog = underWater ? underWaterFogMode : aboveWaterFogMode;
+    RenderSettings::fogColor = underWater ? underWaterFogColor : aboveWaterFogColor;
+    RenderSettings::fogStartDistance = visibility.x;
+    RenderSettings::fogEndDistance = visibility.y;
+    if (Light* light = sun.get()) {
+        light->intensity = underWater ? sunUnderWaterMaxIntensity : sunNormalIntensity;
+        light->color = underWater ? underWaterSunColor : aboveWaterSunColor;
+    }
 }
 
 void SubmergedEffect::applyDepth(float depth) {

@@ -64,6 +64,8 @@ public:
 private:
     void applyAboveWaterLook();
     void applyUnderWaterLook();
+    /// The water bodies, splash, fog and sun of one side of the surface.
+    void applyLook(bool underWater);
     void applyDepth(float depth);
 };
 

@@ -72,7 +72,8 @@ void WakeEffect::update() {
     ParticleSystem* foam = _wake.get();
     ParticleSystem* drops = _spray.get();
     if (!foam || !drops) return;
-    Rigidbody* body = getComponent<Rigidbody>();
+    Rigidbody* body = _body.get();
+    if (!body) _body = body = getComponent<Rigidbody>(); // looked up again only while there is none
     const Vector3 velocity = body ? body->velocity() : Vector3(0, 0, 0);
     const float turn = body ? std::fabs(body->angularVelocity().y) : 0.0f;
     const bool atSurface = transform()->position().y > -surfaceDepth;

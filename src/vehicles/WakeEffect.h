@@ -7,6 +7,8 @@
 
 namespace iw {
 
+class Rigidbody;
+
 class WakeEffect : public Component {
 public:
     /// The speed (m/s) at which wake and spray are at their fullest.
@@ -33,6 +35,7 @@ private:
     float hullLength() const;
     Ref<ParticleSystem> _wake;
     Ref<ParticleSystem> _spray;
+    Ref<Rigidbody> _body;
     float _length = 0;
 };
 

@@ -240,7 +240,7 @@ Vector3 WaterVehicleScript::getBackPosition() const {
 Vector3 WaterVehicleScript::getStabilizatorTorque(float verticalStabilizationTorqueMultipier) const {
     Rigidbody* body = rigidbody();
     const float mass = body ? body->mass() : 0.0f;
-    const Vector3 euler = transform()->eulerAngles();
+    const Vector3 euler = Rotations::tiltAngles(transform()->rotation());
     Vector3 torque = Vec3::zero;
     const float z = euler.z;
     if (std::fabs(z) > minHeelDegrees && std::fabs(z) < maxHeelDegrees)

@@ -98,8 +98,9 @@ void GunScript::update() {
             return;
         }
         if (shoot && !isZero(targetPosition)) aim();
-        // A computer gun fires whenever it is aligned and loaded, even after its order was cleared.
-        if (isAligned(robotAlignment)) fire();
+        // A computer gun fires whenever it is aligned and loaded, even after its order was cleared
+        // (the muzzle's pose is worked out only once it has loaded).
+        if (hasLoaded() && isAligned(robotAlignment)) fire();
         return;
     }
     ShipCameraScript* camera = ShipCameraScript::instance.get();
@@ -166,9 +167,10 @@ void GunScript::aimBarrel(const Vector3& t, float dt) {
     if (c <= maxVerticalRotation) return;
     const Vector3 saved = b->localEulerAngles();
     const Vector3 look = Vectors::rotateTowards(muzzle->forward(), t, aimStepRadians, 0.0f);
-    b->setRotation(Rotations::lerp(b->rotation(), Rotations::lookRotation(look), dt * aimLerpRate));
-    // Only the barrel's pitch changes.
-    b->setLocalEulerAngles(Vector3(b->localEulerAngles().x, saved.y, saved.z));
+    const Quaternion turned = Rotations::lerp(b->rotation(), Rotations::lookRotation(look), dt * aimLerpRate);
+    // Only the barrel's pitch changes; the local rotation is worked out, then set once.
+    const float pitch = Rotations::eulerAngles(b->localRotationFor(turned)).x;
+    b->setLocalEulerAngles(Vector3(pitch, saved.y, saved.z));
 }
 
 void GunScript::aimTurret(const Vector3& t, float dt) {
@@ -177,8 +179,11 @@ void GunScript::aimTurret(const Vector3& t, float dt) {
     if (horizontalArcCosine() <= maxHorizontalRotation) return; // outside the firing arc
     const Vector3 look = Vectors::rotateTowards(muzzle->forward(), horizontal(t), aimStepRadians, 0.0f);
     Transform* turret = transform();
-    turret->setRotation(Rotations::lerp(turret->rotation(), Rotations::lookRotation(look), dt * aimLerpRate));
-    turret->setLocalEulerAngles(Vector3(0.0f, turret->localEulerAngles().y, 0.0f));
+    const Quaternion turned =
+        Rotations::lerp(turret->rotation(), Rotations::lookRotation(look), dt * aimLerpRate);
+    // Only the turret's yaw changes.
+    const float yaw = Rotations::eulerAngles(turret->localRotationFor(turned)).y;
+    turret->setLocalEulerAngles(Vector3(0.0f, yaw, 0.0f));
 }
 
 bool GunScript::startShooting(bool force) {
@@ -193,10 +198,14 @@ bool GunScript::startShooting(bool force) {
 // Firing
 // ---------------------------------------------------------------------------------------------
 
+bool GunScript::hasLoaded() const {
+    const WaterVehicleScript* vehicle = waterVehicle.get();
+    return vehicle && loadingTime > vehicle->weapons.gunLoadingInterval;
+}
+
 void GunScript::fire() {
     WaterVehicleScript* vehicle = waterVehicle.get();
-    if (!vehicle) return;
-    if (loadingTime <= vehicle->weapons.gunLoadingInterval) return; // still loading
+    if (!hasLoaded()) return; // still loading, or no vehicle
     if (!bullet) { // a missing shell template was logged when the vehicle was loaded
         shoot = false;
         return;

@@ -83,6 +83,8 @@ public:
     float horizontalArcCosine() const;
     /// Turns the turret and barrel towards targetPosition by at most one step.
     void aim();
+    /// Whether the gun has reloaded since its last salvo (never without a vehicle).
+    bool hasLoaded() const;
     /// One salvo, if the gun has reloaded.
     void fire();
 

@@ -133,6 +133,33 @@ TEST(Pages, TheEndOfFreeRoamingShowsWhatWasEarnedAndAddsTheRankAward) {
     EXPECT_EQ(profile.rank(), rank + 2);
 }
 
+TEST(Pages, AGameWithATimeLimitCountsItDownAndEndsWhenTheTimeIsUp) {
+    HudWorld w(GameType::FREE);
+    GameManager& game = GameManager::instance();
+    struct NoLimitAfter {
+        ~NoLimitAfter() { GameManager::instance().timeLimit = 0; }
+    } restore;
+    game.timeLimit = 5;
+    game.awakeGame();
+    w.loadInterface();
+    w.step();
+    EXPECT_EQ(textOf("Clock"), "00:04");
+    w.stepSeconds(4.8);
+    EXPECT_FALSE(game.isGameFinished);
+    w.stepSeconds(0.3);
+    ASSERT_TRUE(game.isGameFinished);
+    EXPECT_EQ(game.timerTime, 0.0f);
+    EXPECT_EQ(textOf("PlayerMessage"), "Game Finished");
+    w.stepSeconds(7.1);
+    EXPECT_EQ(w.menu->currentPage(), "gameFinishedMenu");
+    w.stepSeconds(1);
+    EXPECT_EQ(textOf("Time", w.menu->pages.gameFinishedMenu), "00:00");
+    // Without a limit the next game's clock counts up again.
+    game.timeLimit = 0;
+    game.awakeGame();
+    EXPECT_EQ(game.timerTime, 0.0f);
+}
+
 TEST(Pages, AScenePartThatIsMissingIsNamedOnceAndTheRestWorks) {
     HudWorld w(GameType::BATTLE);
     LogCapture log;

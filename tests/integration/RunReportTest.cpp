@@ -77,9 +77,9 @@ TEST(RunReportTest, NumbersThatAreNotFiniteAreWrittenAsNumbers) {
 
 TEST(AppOptionsTest, ValuesThatWouldRunForeverOrFallBackToTheRealProfileAreRefused) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--quit-after", "nan"}, {"--quit-after", "inf"}, {"--quit-after", "-1"},
-        {"--data-dir", ""},      {"--report", ""},        {"--log", ""},
-        {"--script", ""},        {"--world", ""},
+        {"--quit-after", "nan"},  {"--quit-after", "inf"}, {"--quit-after", "-1"}, {"--data-dir", ""},
+        {"--report", ""},         {"--log", ""},           {"--script", ""},       {"--world", ""},
+        {"--skip-to-end", "nan"}, {"--skip-to-end", "-1"}, {"--time-limit", "0"},  {"--time-limit", "inf"},
     };
     for (const auto& args : bad) {
         std::vector<const char*> argv = {"ironwake"};

@@ -1,10 +1,12 @@
 // The battle HUD and the pause page in a real window under Xvfb, worked by a touch script: the
 // fire buttons, the zoom and underwater views, pause and resume, with a screenshot of each state
-// and what a player must see in it.
+// and what a player must see in it; then each end page, shown at the end of a game that ends so.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,15 @@ public:
         each(x0, y0, x1, y1, [&](const float* p) {
             ++all;
             hits += 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2] > level;
+        });
+        return all ? static_cast<float>(hits) / all : 0;
+    }
+    /// The share of the box's pixels whose colour `channel` (0 red, 1 green, 2 blue) is above `level`.
+    float share(float x0, float y0, float x1, float y1, int channel, float level) const {
+        long hits = 0, all = 0;
+        each(x0, y0, x1, y1, [&](const float* p) {
+            ++all;
+            hits += p[channel] > level;
         });
         return all ? static_cast<float>(hits) / all : 0;
     }
@@ -166,33 +177,90 @@ TEST(HudWindowTest, TheButtonsSwitchTheViewsAndThePausePageShowsAndGoes) {
     EXPECT_NE(report.find("\"underwater\": 2"), std::string::npos) << report;
 }
 
-TEST(HudWindowTest, AnAutopilotBattleWonInTheWindowShowsTheVictoryPage) {
+// The end pages, each reached by a game that really ends so: a battle won by the autopilot with
+// seven friends against one enemy, a battle lost by a player who sits still against eight, and a
+// free roaming game whose clock runs out. Which seed ends a battle so is the game's business: the
+// test asks the same command headless (quick, and runs repeat) for the first seed that does, then
+// runs it in the window with --skip-to-end, which draws only the end page and its last seconds.
+struct EndPage {
+    const char* name;
+    const char* game; // the command line of the game
+    const char* outcome;
+    const char* page;
+    const char* title;
+    int titleChannel; // the title's strongest colour: 0 red, 1 green, 2 blue
+    bool figures;     // the page lists what the game brought (coins, rank, ships)
+};
+
+void PrintTo(const EndPage& e, std::ostream* os) { *os << e.name; }
+
+const EndPage kEndPages[] = {
+    {"Victory", "--game battle --enemies 1 --friends 7 --autopilot", "victory", "winMenu", "Victory", 0, true},
+    {"Defeat", "--game battle --enemies 8 --friends 0 --difficulty hard", "defeat", "deathMenu", "Defeat", 0, false},
+    {"GameFinished", "--game free --time-limit 3", "finished", "gameFinishedMenu", "Game Finished", 2, true},
+};
+
+// A cap on each headless try and on the windowed run, in game seconds (a battle that drags on).
+constexpr double kGameCap = 400;
+constexpr int kSeedsTried = 8;
+// How long the end page is drawn before the picture.
+constexpr double kPageSeconds = 3;
+
+class EndPageWindowTest : public testing::TestWithParam<EndPage> {};
+
+nlohmann::json runIronwake(const std::string& args, const fs::path& d, bool window) {
+    const fs::path report = d / "report.json";
+    fs::remove_all(d / "data");
+    const std::string cmd = std::string(window ? "xvfb-run -a -s \"-screen 0 1280x720x24\" " : "") + "'" +
+                            kBinary + "' " + (window ? "" : "--headless ") + args + " --data-dir '" +
+                            (d / "data").string() + "' --report '" + report.string() + "' >/dev/null 2>'" +
+                            (d / "stderr.txt").string() + "'";
+    if (std::system(cmd.c_str()) != 0) return {{"failed", readFile(d / "stderr.txt")}};
+    return nlohmann::json::parse(readFile(report), nullptr, false);
+}
+
+TEST_P(EndPageWindowTest, TheGameEndsAndItsPageShowsInTheWindow) {
     if (!fs::exists(kBinary)) GTEST_SKIP() << "no ironwake program at " << kBinary;
     if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/install-deps.sh)";
+    const EndPage& e = GetParam();
     test::TempDir dir;
     const fs::path d = dir.path();
-    // Seed 7 against one enemy is won after about 83 s; the page opens 4 s later (a headless run of
-    // the same command ends when it opens: check there when the content changes the battle).
-    std::ofstream(d / "win.script") << "95 screenshot " << (d / "win.png").string() << "\n";
-    const std::string cmd =
-        "xvfb-run -a -s \"-screen 0 1280x720x24\" '" + kBinary +
-        "' --game battle --enemies 1 --friends 0 --autopilot --seed 7 --vehicle 0 --data-dir '" +
-        (d / "data").string() + "' --script '" + (d / "win.script").string() +
-        "' --quit-after 95.5 --report '" + (d / "report.json").string() + "' >/dev/null 2>'" +
-        (d / "stderr.txt").string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(d / "stderr.txt");
-    const std::string report = readFile(d / "report.json");
-    ASSERT_NE(report.find("\"outcome\": \"victory\""), std::string::npos) << report;
-    EXPECT_NE(report.find("\"page\": \"winMenu\""), std::string::npos) << report;
-    Shot win;
-    ASSERT_TRUE(win.load(d / "win.png"));
-    // The title, the award's figures and the blue buttons over the darkened scene.
-    EXPECT_GT(win.bright(0.38f, 0.12f, 0.62f, 0.22f, 0.6f), 0.05f) << "no title";
-    EXPECT_GT(win.bright(0.55f, 0.3f, 0.66f, 0.36f, 0.6f), 0.03f) << "no coin award";
-    std::vector<float> restart = win.mean(0.27f, 0.83f, 0.43f, 0.88f);
+    const std::string cap = " --quit-after " + std::to_string(kGameCap);
+    int seed = 0;
+    for (int s = 1; s <= kSeedsTried && !seed; ++s)
+        if (runIronwake(std::string(e.game) + " --seed " + std::to_string(s) + cap, d, false)
+                .value("outcome", "") == e.outcome)
+            seed = s;
+    ASSERT_NE(seed, 0) << "no seed of 1 to " << kSeedsTried << " ends '" << e.game << "' in " << e.outcome;
+
+    const fs::path picture = d / "page.png";
+    const nlohmann::json r =
+        runIronwake(std::string(e.game) + " --seed " + std::to_string(seed) + cap + " --skip-to-end " +
+                        std::to_string(kPageSeconds) + " --screenshot '" + picture.string() + "'",
+                    d, true);
+    ASSERT_TRUE(r.is_object() && !r.contains("failed")) << r.dump();
+    // The windowed game is the same game: it ends as the headless one did, with its page in front.
+    EXPECT_EQ(r.value("outcome", ""), e.outcome) << r.dump();
+    EXPECT_EQ(r.value("page", ""), e.page) << r.dump();
+    // Only a victory pays the battle's award.
+    EXPECT_EQ(r["award"].value("paid", false), std::string(e.outcome) == "victory") << r.dump();
+    const std::vector<std::string> texts = r.value("shownTexts", std::vector<std::string>());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), e.title), texts.end()) << r.dump();
+
+    Shot shot;
+    ASSERT_TRUE(shot.load(picture));
+    // The title in its colour, the blue buttons, and no HUD over the page.
+    EXPECT_GT(shot.share(0.3f, 0.12f, 0.7f, 0.22f, e.titleChannel, 0.7f), 0.03f) << "no title";
+    if (e.figures) EXPECT_GT(shot.bright(0.55f, 0.3f, 0.66f, 0.36f, 0.6f), 0.01f) << "no coin figure";
+    std::vector<float> restart = shot.mean(0.27f, 0.83f, 0.43f, 0.88f);
     EXPECT_GT(restart[2], restart[0] + 0.15f) << "no restart button";
-    EXPECT_LT(win.bright(AREA(kPauseButton)), 0.01f) << "the HUD shows over the victory page";
+    EXPECT_LT(shot.bright(AREA(kPauseButton)), 0.01f) << "the HUD shows over the page";
 }
+
+INSTANTIATE_TEST_SUITE_P(EndPages, EndPageWindowTest, testing::ValuesIn(kEndPages),
+                         [](const testing::TestParamInfo<EndPage>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace iw

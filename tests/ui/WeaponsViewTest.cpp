@@ -18,24 +18,19 @@
 #include "backends/bullet/BulletPhysics.h"
 #include "backends/gl/GlRenderer.h"
 #include "backends/sdl/SdlPlatform.h"
-#include "behaviours/AbstractBehaviourScript.h"
-#include "controls/register_camera_types.h"
 #include "data/Registry.h"
-#include "engine/Content.h"
 #include "engine/World.h"
-#include "game/GameManager.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
-#include "support/GameTestWorld.h"
+#include "support/SalvoScene.h"
+#include "support/TestWorld.h"
 #include "vehicles/WaterVehicleScript.h"
-#include "vehicles/register_vehicles_types.h"
 #include "weapons/BulletScript.h"
 #include "weapons/GunScript.h"
 #include "weapons/TorpedoScript.h"
-#include "weapons/register_weapons_types.h"
 
 namespace iw::test {
 namespace {
@@ -44,19 +39,8 @@ namespace fs = std::filesystem;
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr const char* kInnerEnv = "IRONWAKE_WEAPONS_VIEW_FILE";
 
-class Helm : public AbstractBehaviourScript {};
-
 bool onPath(const char* program) {
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-GameObject* vehicle(const std::string& name, const std::string& side, const Vector3& at, float yaw) {
-    GameObject* v = Object::instantiate(Resources::load("PlayerShips/" + name), at, Rotations::euler(0, yaw, 0));
-    v->setTag(side);
-    v->setLayer(LayerMask::nameToLayer(side));
-    v->setActive(true);
-    v->getComponent<WaterVehicleScript>()->behaviourScript = v->addComponent<Helm>();
-    return v;
 }
 
 /// Counts pixels of a picture by a predicate over a box in fractions of the picture.
@@ -93,16 +77,7 @@ bool onScreen(const Camera& camera, const Vector3& world, int& x, int& y) {
 /// The inner run: draws the scene in the window that xvfb-run gives it and checks the picture.
 void drawAndCheck(const std::string& file) {
     TestWorld t;
-    std::vector<std::pair<int, int>> ignored;
-    content::loadProject(std::string(IRONWAKE_CONTENT_DIR) + "/project.json", ignored);
-    for (auto [a, b] : ignored)
-        Physics::ignoreLayerCollision(a, b, true);
-    registerRenderTypes();
-    registerPhysicsTypes();
-    registerVehiclesTypes();
-    registerWeaponsTypes();
-    registerCameraTypes();
-    GameManager::instance().gameType = GameManager::GameType::BATTLE;
+    SalvoScene::setUpContent();
     Screen::setSize(kWidth, kHeight);
     SdlPlatform platform;
     GlRenderer renderer;
@@ -111,25 +86,12 @@ void drawAndCheck(const std::string& file) {
     World& world = t.world;
     world.setPhysics(makeBulletPhysics());
     world.setRenderPass([&] { renderer.render(world); });
-    GameObject::create("Look")->addComponent<SceneRenderSettings>()->awake();
-    GameObject* sun = GameObject::create("Sun");
-    sun->transform()->setRotation(Rotations::euler(40, -30, 0));
-    sun->addComponent<Light>();
-    GameObject* cameraObject = GameObject::create("MainCamera");
-    cameraObject->setTag("MainCamera");
-    cameraObject->transform()->setPosition(Vector3(28, 30, -10));
-    cameraObject->transform()->lookAt(Vector3(0, 2, 150));
-    Camera* camera = cameraObject->addComponent<Camera>();
-    camera->farClipPlane = 950;
+    Camera* camera = SalvoScene::addSea(Vector3(28, 30, -10));
+    camera->transform()->lookAt(Vector3(0, 2, 150));
     Registry::playerCurrentPosition = Vector3(0, 0, 0);
-    GameObject* sea = GameTestWorld::onLayer("Sea", "Water");
-    sea->transform()->setPosition(Vector3(0, -50, 0));
-    auto* water = sea->addComponent<BoxCollider>();
-    water->setSize(Vector3(5000, 100, 5000));
-    water->setIsTrigger(true);
 
-    GameObject* cruiser = vehicle("Cruiser", "Friend", Vector3(0, 0, 0), 0);
-    GameObject* destroyer = vehicle("Destroyer", "Enemy", Vector3(0, 0, 230), 90);
+    GameObject* cruiser = SalvoScene::addVehicle("Cruiser", "Friend", Vector3(0, 0, 0), 0);
+    GameObject* destroyer = SalvoScene::addVehicle("Destroyer", "Enemy", Vector3(0, 0, 230), 90);
     for (int i = 0; i < 20; ++i)
         world.step(1.0 / 40.0);
     auto* script = cruiser->getComponent<WaterVehicleScript>();

@@ -10,13 +10,11 @@
 //    what the game stored in step 2 (the store lives in the browser's IndexedDB).
 // Exits 0 when every check holds; prints what failed otherwise.
 import { chromium } from 'playwright-core';
-import { spawn, execFileSync } from 'node:child_process';
+import { browserArgs, findChromium, startPageServer } from './browser.mjs';
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join, resolve } from 'node:path';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
   const i = args.indexOf(name);
@@ -30,27 +28,7 @@ mkdirSync(shots, { recursive: true });
 const phone = { viewport: { width: 915, height: 412 }, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 const playSeconds = Number(process.env.IRONWAKE_WEB_TEST_SECONDS || 24);
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch { /* next */ }
-  }
-  throw new Error('no chromium on PATH (install Debian\'s chromium, or set CHROMIUM)');
-}
 
-function startServer() {
-  return new Promise((resolveUrl, reject) => {
-    const server = spawn(process.execPath, [join(here, '..', 'serve.mjs'), '--root', pageDir, '--port', '0'],
-                         { stdio: ['ignore', 'pipe', 'inherit'] });
-    server.stdout.on('data', (chunk) => {
-      const m = chunk.toString().match(/(http:\/\/[^\s]+)\/ironwake\.html/);
-      if (m) resolveUrl({ server, base: m[1] });
-    });
-    server.on('exit', (code) => reject(new Error(`the page server stopped (${code})`)));
-  });
-}
 
 const failures = [];
 function check(ok, what) {
@@ -60,10 +38,8 @@ function check(ok, what) {
 
 // One browser start on the profile folder; `visit` gets the page and the DevTools session.
 async function withBrowser(profileDir, visit) {
-  const launchArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-                      '--disable-component-update', '--disable-sync', '--no-first-run'];
   const context = await chromium.launchPersistentContext(profileDir, {
-    executablePath: findChromium(), headless: true, args: launchArgs, ...phone,
+    executablePath: findChromium(), headless: true, args: browserArgs, ...phone,
   });
   try {
     const page = context.pages()[0] || await context.newPage();
@@ -159,7 +135,7 @@ async function play(base, profileDir) {
 const profileDir = mkdtempSync(join(tmpdir(), 'ironwake-web-'));
 let server;
 try {
-  const started = await startServer();
+  const started = await startPageServer(pageDir);
   server = started.server;
   const before = await dumpPrefs(started.base, profileDir, 'fresh profile');
   check(before !== null, 'the page starts and prints the fresh profile (--dump-prefs)');

@@ -604,6 +604,14 @@ void BulletWorld::rebuildBody(BodyRecord& b) {
     refreshTags(b);
     addToWorld(b);
     b.poseVersion = t->poseVersion();
+    measureExtent(b);
+}
+
+void BulletWorld::measureExtent(BodyRecord& b) {
+    btVector3 lo, hi;
+    b.body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 extent = hi - lo;
+    b.smallestExtent = std::min(extent.x(), std::min(extent.y(), extent.z()));
 }
 
 // ----- The step -------------------------------------------------------------------------------
@@ -663,8 +671,17 @@ void BulletWorld::syncBody(BodyRecord& b) {
     if (!b.body) return;
     Rigidbody& rb = *b.rigidbody;
     Transform* t = rb.transform();
-    Vector3 position = t->position();
-    Quaternion rotation = t->rotation();
+    // The body's pose is read only when something moved: most bodies are written back by the last
+    // step and untouched since.
+    Vector3 position;
+    Quaternion rotation;
+    bool posed = false;
+    auto readPose = [&] {
+        if (posed) return;
+        position = t->position();
+        rotation = t->rotation();
+        posed = true;
+    };
     // Colliders moved against their body by game code (turrets, reparenting, scaling).
     for (ColliderRecord* c : b.members) {
         Transform* ct = c->collider->transform();
@@ -678,6 +695,7 @@ void BulletWorld::syncBody(BodyRecord& b) {
         if (ct == t || !c->shape) continue;
         const Vector3 oldPosition = c->offsetPosition;
         const Quaternion oldRotation = c->offsetRotation;
+        readPose();
         computeOffset(*c, position, rotation);
         if (nearlySame(oldPosition, c->offsetPosition) && nearlySame(oldRotation, c->offsetRotation))
             continue;
@@ -685,6 +703,7 @@ void BulletWorld::syncBody(BodyRecord& b) {
         if (compound && c->childIndex >= 0) {
             const Vector3 origin = c->trigger ? c->offsetPosition : c->offsetPosition - b.com;
             compound->updateChildTransform(c->childIndex, toBt(origin, c->offsetRotation));
+            if (!c->trigger) measureExtent(b);
         } else {
             markDirty(b);
         }
@@ -694,6 +713,7 @@ void BulletWorld::syncBody(BodyRecord& b) {
     const bool move = PhysicsAccess::takeMovePosition(rb, target);
     const bool turn = PhysicsAccess::takeMoveRotation(rb, targetRotation);
     if (t->poseVersion() != b.poseVersion || move || turn) {
+        readPose();
         if (move) position = target;
         if (turn) rotation = glm::normalize(targetRotation);
         const btTransform pose = bodyPose(position, rotation, b.com);
@@ -771,14 +791,11 @@ void BulletWorld::stopFastBodies() {
     for (auto& record : _bodies) {
         BodyRecord& b = *record;
         if (!b.body || b.kinematic || !b.wasActive || b.solidTag.layers == 0) continue;
-        btTransform pose = b.body->getWorldTransform();
-        const btVector3 from = b.originBeforeStep, to = pose.getOrigin();
+        const btVector3 from = b.originBeforeStep, to = b.body->getWorldTransform().getOrigin();
         const btVector3 motion = to - from;
-        btVector3 lo, hi;
-        b.body->getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
-        const btVector3 extent = hi - lo;
-        const float smallest = std::min(extent.x(), std::min(extent.y(), extent.z()));
+        const float smallest = b.smallestExtent;
         if (motion.length() <= kSweepShare * smallest) continue;
+        btTransform pose = b.body->getWorldTransform();
         _sweepShape->setUnscaledRadius(std::max(0.5f * smallest * kSweepRadiusShare, 1e-3f));
         SweepCollector sweep(&b, motion);
         _dynamics->convexSweepTest(_sweepShape.get(), btTransform(pose.getRotation(), from),

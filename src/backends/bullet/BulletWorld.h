@@ -80,6 +80,7 @@ struct BodyRecord {
     unsigned long poseVersion = ~0ul;
     Vector3 velocityBeforeStep{0, 0, 0};
     btVector3 originBeforeStep{0, 0, 0};
+    float smallestExtent = 0; // of the solid shape's box in body axes, for the fast-body sweep
 };
 
 /// The backend's door into the components' private state.
@@ -169,6 +170,8 @@ private:
     void rebuildCollider(detail::ColliderRecord& c);
     void rebuildStatic(detail::ColliderRecord& c);
     void rebuildBody(detail::BodyRecord& b);
+    /// The smallest extent of the body's solid shape, read by the fast-body sweep every step.
+    void measureExtent(detail::BodyRecord& b);
     void removeFromWorld(detail::BodyRecord& b);
     void addToWorld(detail::BodyRecord& b);
     void refreshTags(detail::BodyRecord& b);

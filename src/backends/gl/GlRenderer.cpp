@@ -16,6 +16,7 @@
 
 #include "backends/gl/GlBatch.h"
 #include "backends/gl/GlCounters.h"
+#include "backends/gl/GlDrawRuns.h"
 #include "backends/gl/GlEnvironment.h"
 #include "backends/gl/GlFont.h"
 #include "backends/gl/GlGui.h"
@@ -56,10 +57,11 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+// One instance per mesh drawn: its placement, the inverse transpose for its normals, its tint.
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMat;
+layout(location = 11) in vec4 aTint;
 uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
-uniform vec4 uTint;
 uniform vec3 uCameraPos;
 uniform vec2 uHaze;
 out vec3 vWorld;
@@ -68,13 +70,13 @@ out vec2 vUv;
 out vec4 vColor;
 out float vHaze;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = aModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     // The haze grows slowly with the distance: per vertex is close enough.
     vHaze = clamp((length(w.xyz - uCameraPos) - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
-    vNormal = uNormalMat * aNormal;
+    vNormal = aNormalMat * aNormal;
     vUv = aUv;
-    vColor = aColor * uTint;
+    vColor = aColor * aTint;
     gl_Position = uViewProj * w;
 }
 )";
@@ -150,6 +152,17 @@ struct Frustum {
     }
 };
 
+/// The per-instance data of a mesh, as the mesh shader reads it from locations 4 to 11.
+struct MeshInstance {
+    Matrix4 model;
+    glm::mat3 normal;
+    Vector4 tint;
+};
+static_assert(sizeof(MeshInstance) == (16 + 9 + 4) * sizeof(float), "the instance attributes are packed");
+constexpr GLuint kModelLocation = 4, kModelColumns = 4;
+constexpr GLuint kNormalLocation = 8, kNormalColumns = 3;
+constexpr GLuint kTintLocation = 11;
+
 /// What the scene walk found, in hierarchy order.
 enum class Kind { None, Mesh, Sprite, Particles, Lines, Text, Image, Terrain };
 
@@ -164,7 +177,6 @@ struct Found {
 
 struct GlRenderer::Impl {
     GlProgram mesh, meshTextured;
-    GlProgram* activeMesh = &mesh;
     GlBatch batch;
     GlEnvironment environment;
     GlFont font;
@@ -177,6 +189,8 @@ struct GlRenderer::Impl {
         std::string path;
     };
     std::unordered_map<const Sprite*, SpriteTexture> spriteTextures;
+    GLuint instanceVbo = 0; // the per-instance data of the mesh runs being drawn
+    std::vector<MeshInstance> instances;
     std::unordered_map<const ComponentType*, Kind> kinds;
     std::vector<Found> found;
     bool showOverlay = false;
@@ -193,6 +207,7 @@ struct GlRenderer::Impl {
         for (auto& [s, t] : spriteTextures)
             glDeleteTextures(1, &t.texture);
         dropSceneTarget();
+        if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     }
 
     // ----- The scaled scene target ----------------------------------------------------------
@@ -354,9 +369,8 @@ struct GlRenderer::Impl {
     };
 
     void setLook(const Matrix4& viewProj, const GlLook& look) {
-        for (GlProgram* p : {&meshTextured, &mesh})
-            setLook(*p, viewProj, look);
-        activeMesh = &mesh;
+        setLook(meshTextured, viewProj, look);
+        setLook(mesh, viewProj, look);
     }
 
     void setLook(GlProgram& program, const Matrix4& viewProj, const GlLook& look) {
@@ -393,24 +407,78 @@ struct GlRenderer::Impl {
         glUniform1i(program.uniform("uPointCount"), n);
     }
 
-    void drawMesh(const MeshDraw& d, bool forceUnlit) {
-        GlProgram& program = d.texture ? meshTextured : mesh;
-        if (activeMesh != &program) {
-            program.use();
-            activeMesh = &program;
+    /// What meshes must share to be drawn in one call.
+    struct MeshKey {
+        const GlMeshCache::GpuMesh* gpu;
+        unsigned texture;
+        bool unlit;
+        bool operator==(const MeshKey&) const = default;
+    };
+
+    /// Points the instance attributes of the bound mesh at the instances from `first` on.
+    static void bindInstances(std::size_t first) {
+        auto at = [first](std::size_t offset) {
+            return reinterpret_cast<void*>(first * sizeof(MeshInstance) + offset);
+        };
+        constexpr GLsizei stride = sizeof(MeshInstance);
+        for (GLuint i = 0; i < kModelColumns; ++i) {
+            glEnableVertexAttribArray(kModelLocation + i);
+            glVertexAttribPointer(kModelLocation + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(MeshInstance, model) + i * sizeof(Vector4)));
+            glVertexAttribDivisor(kModelLocation + i, 1);
         }
-        glUniformMatrix4fv(program.uniform("uModel"), 1, GL_FALSE, glm::value_ptr(d.model));
-        glm::mat3 normal = glm::inverseTranspose(glm::mat3(d.model));
-        glUniformMatrix3fv(program.uniform("uNormalMat"), 1, GL_FALSE, glm::value_ptr(normal));
-        glUniform4f(program.uniform("uTint"), d.tint.r, d.tint.g, d.tint.b, d.tint.a);
-        glUniform1i(program.uniform("uUnlit"), d.unlit || forceUnlit ? 1 : 0);
-        if (d.texture) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, d.texture);
+        for (GLuint i = 0; i < kNormalColumns; ++i) {
+            glEnableVertexAttribArray(kNormalLocation + i);
+            glVertexAttribPointer(kNormalLocation + i, 3, GL_FLOAT, GL_FALSE, stride,
+                                  at(offsetof(MeshInstance, normal) + i * sizeof(Vector3)));
+            glVertexAttribDivisor(kNormalLocation + i, 1);
         }
-        glBindVertexArray(d.gpu->vao);
-        glDrawArrays(GL_TRIANGLES, 0, d.gpu->vertexCount);
-        GlCounters::frame().add(d.gpu->vertexCount / 3);
+        glEnableVertexAttribArray(kTintLocation);
+        glVertexAttribPointer(kTintLocation, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, tint)));
+        glVertexAttribDivisor(kTintLocation, 1);
+    }
+
+    /// Draws `draws` in runs of the same mesh, texture and lighting, one instanced call per run:
+    /// in any order for opaque meshes, in the given order for blended ones.
+    void drawMeshes(const std::vector<MeshDraw>& draws, bool forceUnlit, GlDrawRuns<MeshKey>::Order order) {
+        if (draws.empty()) return;
+        std::vector<MeshKey> keys;
+        keys.reserve(draws.size());
+        for (const MeshDraw& d : draws)
+            keys.push_back({d.gpu, d.texture, d.unlit || forceUnlit});
+        const auto runs = GlDrawRuns<MeshKey>::group(keys, order);
+        instances.clear();
+        for (const auto& run : runs)
+            for (std::size_t i : run.items) {
+                const MeshDraw& d = draws[i];
+                instances.push_back({d.model, glm::inverseTranspose(glm::mat3(d.model)),
+                                     Vector4(d.tint.r, d.tint.g, d.tint.b, d.tint.a)});
+            }
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
+                     instances.data(), GL_STREAM_DRAW);
+        std::size_t first = 0;
+        const GlProgram* active = nullptr;
+        for (const auto& run : runs) {
+            const MeshKey& k = run.key;
+            GlProgram& program = k.texture ? meshTextured : mesh;
+            if (&program != active) {
+                program.use();
+                active = &program;
+            }
+            glUniform1i(program.uniform("uUnlit"), k.unlit ? 1 : 0);
+            if (k.texture) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, k.texture);
+            }
+            glBindVertexArray(k.gpu->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            bindInstances(first);
+            const auto count = static_cast<GLsizei>(run.items.size());
+            glDrawArraysInstanced(GL_TRIANGLES, 0, k.gpu->vertexCount, count);
+            GlCounters::frame().add(static_cast<long>(k.gpu->vertexCount / 3) * count);
+            first += run.items.size();
+        }
     }
 
     const MeshData* meshData(const MeshRenderer& r) {
@@ -736,10 +804,8 @@ struct GlRenderer::Impl {
             glFrontFace(GL_CW);
             glEnable(GL_CULL_FACE);
         }
-        for (const MeshDraw& d : opaque)
-            drawMesh(d, cam.orthographic);
-        for (const MeshDraw& d : islands)
-            drawMesh(d, false);
+        drawMeshes(opaque, cam.orthographic, GlDrawRuns<MeshKey>::Order::Any);
+        drawMeshes(islands, false, GlDrawRuns<MeshKey>::Order::Any);
         glDisable(GL_CULL_FACE);
         glFrontFace(GL_CCW);
         if (withEnvironment) {
@@ -757,8 +823,7 @@ struct GlRenderer::Impl {
             setLook(viewProj, look);
             std::sort(blended.begin(), blended.end(),
                       [](const MeshDraw& a, const MeshDraw& b) { return a.distance > b.distance; });
-            for (const MeshDraw& d : blended)
-                drawMesh(d, cam.orthographic);
+            drawMeshes(blended, cam.orthographic, GlDrawRuns<MeshKey>::Order::Kept);
         }
         glBindVertexArray(0);
         if (cam.orthographic) {
@@ -808,6 +873,7 @@ bool GlRenderer::init(std::string& error) {
     if (!m.mesh.build("mesh", kMeshVertex, kMeshFragment, error)) return false;
     if (!m.meshTextured.build("mesh", kMeshVertex, std::string("#define TEXTURED 1\n") + kMeshFragment, error))
         return false;
+    glGenBuffers(1, &m.instanceVbo);
     if (!m.batch.init(error)) return false;
     if (!m.environment.init(error)) return false;
     m.font.load(kFontPath, m.anisotropy);
