@@ -2,22 +2,12 @@
 // The page at the end of free roaming or an arena game: when first shown it counts up the coins
 // earned in this scene, the game time, the ships destroyed and their rank award (which it adds to
 // the profile), saves the store and freezes the game 30 s later.
-#include "platform/engine.h"
+#include "hud/AwardPageScript.h"
 
 namespace iw {
 
-class NumberTextChangeScript;
-class Text;
-
-class GameFinishedMenuScript : public Component {
+class GameFinishedMenuScript : public AwardPageScript {
 public:
-    Ref<Text> title;
-    Ref<NumberTextChangeScript> rewardCoinsText;
-    Ref<NumberTextChangeScript> rewardCoinsShadowText;
-    Ref<NumberTextChangeScript> rewardRankText;
-    Ref<NumberTextChangeScript> rewardRankShadowText;
-    Ref<NumberTextChangeScript> destoryedShipsCountText;
-    Ref<NumberTextChangeScript> destoryedShipsCountShadowText;
     Ref<Text> time;
 
     void visitFields(FieldVisitor& v) override;

@@ -39,8 +39,9 @@ void PlayerDamageFlashScript::onGUI() {
     const Color& to = m_DamageFlashInvisibleColor;
     c = Color(Mathf::lerp(c.r, to.r, t), Mathf::lerp(c.g, to.g, t), Mathf::lerp(c.b, to.b, t),
               Mathf::lerp(c.a, to.a, t));
-    GUI::rect(Vector2(0, 0),
-              Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())), c);
+    GUI::setColor(c);
+    GUI::drawTextureFullScreen(DamageFlashTexture);
+    GUI::setColor(Color::white());
 }
 
 } // namespace iw

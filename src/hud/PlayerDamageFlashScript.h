@@ -1,6 +1,6 @@
 #pragma once
-// The red flash over the whole screen when the player's vehicle is hit: each hit adds to the
-// flash's alpha, which then fades towards the invisible colour.
+// The red flash over the whole screen when the player's vehicle is hit: the flash texture, tinted
+// with a colour whose alpha each hit raises and which then fades towards the invisible colour.
 #include "platform/engine.h"
 #include "platform/math.h"
 

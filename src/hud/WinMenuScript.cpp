@@ -6,24 +6,10 @@
 #include "data/PlayerModel.h"
 #include "game/GameManager.h"
 #include "game/TimerUtil.h"
-#include "hud/EndPageCounters.h"
-#include "hud/NumberTextChangeScript.h"
-#include "platform/fields.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
 
 namespace iw {
-
-void WinMenuScript::visitFields(FieldVisitor& v) {
-    Component::visitFields(v);
-    v.field("title", title);
-    v.field("rewardCoinsText", rewardCoinsText);
-    v.field("rewardCoinsShadowText", rewardCoinsShadowText);
-    v.field("rewardRankText", rewardRankText);
-    v.field("rewardRankShadowText", rewardRankShadowText);
-    v.field("destoryedShipsCountText", destoryedShipsCountText);
-    v.field("destoryedShipsCountShadowText", destoryedShipsCountShadowText);
-}
 
 WinMenuScript::Paid& WinMenuScript::lastPaid() {
     static Paid paid;
@@ -36,11 +22,8 @@ void WinMenuScript::start() {
     const int r = game.battleRankAward;
     const int d = game.destroyedEnemyCount;
     TimerUtil::release();
-    EndPageCounters::setCoinUnit({rewardCoinsText, rewardCoinsShadowText}, coinStep);
     Debug::log("WON: " + std::to_string(a));
-    EndPageCounters::show({rewardCoinsText, rewardCoinsShadowText}, a);
-    EndPageCounters::show({rewardRankText, rewardRankShadowText}, r);
-    EndPageCounters::show({destoryedShipsCountText, destoryedShipsCountShadowText}, d);
+    showAward(a, coinStep, r, d);
     PlayerModel& profile = PlayerModel::instance();
     profile.earnCoins(a);
     profile.increaseRank(r);

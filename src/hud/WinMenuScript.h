@@ -1,24 +1,12 @@
 #pragma once
 // The victory page: when first shown it counts up the battle's award and the ships destroyed,
 // pays the award into the profile (once), saves the store and freezes the game 30 s later.
-#include "platform/engine.h"
+#include "hud/AwardPageScript.h"
 
 namespace iw {
 
-class NumberTextChangeScript;
-class Text;
-
-class WinMenuScript : public Component {
+class WinMenuScript : public AwardPageScript {
 public:
-    Ref<Text> title;
-    Ref<NumberTextChangeScript> rewardCoinsText;
-    Ref<NumberTextChangeScript> rewardCoinsShadowText;
-    Ref<NumberTextChangeScript> rewardRankText;
-    Ref<NumberTextChangeScript> rewardRankShadowText;
-    Ref<NumberTextChangeScript> destoryedShipsCountText;
-    Ref<NumberTextChangeScript> destoryedShipsCountShadowText;
-
-    void visitFields(FieldVisitor& v) override;
     void start() override;
     /// Timed call: freezes game time.
     void finish();

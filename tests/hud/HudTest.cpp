@@ -11,6 +11,7 @@
 #include "hud/CoinsUIScript.h"
 #include "hud/GameUIController.h"
 #include "hud/NumberTextChangeScript.h"
+#include "hud/PlayerDamageFlashScript.h"
 #include "hud/PlayerUIMessageScript.h"
 #include "hud/ProgressBarScript.h"
 #include "hud/UIWeaponScript.h"
@@ -217,6 +218,38 @@ TEST_F(Hud, TheHealthBarFollowsTheVehicleAndTurnsRedBelowHalf) {
     Object::destroy(w->player->gameObject());
     w->stepSeconds(0.5); // no vehicle: the bar stays as it was
     EXPECT_EQ(bar->currentPercent, 80);
+}
+
+/// The hit flash drawn this frame: the immediate-mode picture of the flash texture, or null.
+const GUI::Command* flashDrawn(const PlayerDamageFlashScript& flash) {
+    for (const GUI::Command& c : GUI::frameCommands())
+        if (c.kind == GUI::Command::Kind::Texture && c.texture == flash.DamageFlashTexture) return &c;
+    return nullptr;
+}
+
+TEST_F(Hud, AHitFlashesTheTextureOverTheScreenInTheTintAndFades) {
+    start(GameType::FREE);
+    PlayerDamageFlashScript* flash = PlayerDamageFlashScript::instance.get();
+    ASSERT_NE(flash, nullptr);
+    ASSERT_NE(flash->DamageFlashTexture, nullptr);
+    flash->doDamageFlash(5); // alpha 0.5
+    w->step();
+    const GUI::Command* drawn = flashDrawn(*flash);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->position, Vector2(0, 0));
+    EXPECT_EQ(drawn->size, Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())));
+    EXPECT_GT(drawn->color.a, 0.45f);
+    EXPECT_LT(drawn->color.a, 0.5f);
+    EXPECT_GT(drawn->color.r, 0.8f);
+    // The tint is the flash's alone: what is drawn after it is not reddened.
+    EXPECT_EQ(GUI::color(), Color::white());
+    // It fades away, and a hit of nothing clears it at once.
+    w->stepSeconds(20);
+    EXPECT_EQ(flashDrawn(*flash), nullptr);
+    flash->doDamageFlash(5);
+    flash->doDamageFlash(0);
+    w->step();
+    EXPECT_EQ(flashDrawn(*flash), nullptr);
 }
 
 } // namespace
