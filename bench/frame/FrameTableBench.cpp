@@ -10,11 +10,14 @@
 //   iw_bench_frame                  everything (the render rows need DISPLAY, e.g. under
 //                                   xvfb-run -a -s "-screen 0 1280x720x24")
 //   iw_bench_frame --simulation     the simulation rows only
-//   iw_bench_frame --fleet N        the fleet row only, after N more frames under way (for a profiler)
+//   iw_bench_frame --fleet N        the fleet row only, one run, after N more frames under way
+//                                   (for a profiler)
+//   IW_BENCH_BLOCKS=1 iw_bench_frame ...   also each block kept, on stderr
 //
 // Bullet's share is timed by its own tick callbacks (from the start to the end of each internal
 // step), so both figures come from the same frames in the same state: no second world is stepped
-// apart from the game, whose bodies would drift off without the game's forces.
+// apart from the game, whose bodies would drift off without the game's forces. Each simulation is
+// run three times from its seed; see combine() for how the runs make one row.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -61,25 +64,53 @@ struct Row {
     double ratioLow = 0, ratioHigh = 0;
 };
 
-/// Blocks of frames; the quickest block gives the figures, the spread of the ratio across blocks
-/// shows how much the load of the machine moved them.
-Row measure(const std::string& what, World& world) {
+struct Block {
+    double frameMs = 0, bulletMs = 0;
+};
+
+/// One seeded run: what it simulated, and its blocks of frames in order.
+struct Run {
+    std::string what;
+    std::vector<Block> blocks;
+};
+
+constexpr int kRuns = 3;
+
+std::vector<Block> measure(World& world) {
     BulletStepClock::attach(world);
-    Row row{what, 1e9, 0, 1e9, 0};
+    std::vector<Block> blocks;
     for (int b = 0; b < kBlocks; ++b) {
         BulletStepClock::reset();
         const auto t0 = Clock::now();
         for (int i = 0; i < kBlockFrames; ++i)
             world.step(kFrame);
         const double frameMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kBlockFrames;
-        const double bulletMs = BulletStepClock::seconds() * 1000.0 / kBlockFrames;
-        const double ratio = bulletMs > 0 ? frameMs / bulletMs : 0;
+        blocks.push_back({frameMs, BulletStepClock::seconds() * 1000.0 / kBlockFrames});
+    }
+    return blocks;
+}
+
+/// The runs repeat the same seeded simulation, so block b of every run is the same work: the
+/// quickest run of each block is kept (the load of the machine only ever slows a block down), and
+/// the row covers the whole measured stretch, every block, with the spread of the ratio across them.
+/// (The blocks are not alike: the fleet's turning circles cross, so its later blocks have contacts
+/// for Bullet to solve, and its first guns fire in the first block.)
+Row combine(const std::vector<Run>& runs) {
+    Row row{runs.empty() ? std::string() : runs.front().what, 0, 0, 1e9, 0};
+    for (int b = 0; b < kBlocks; ++b) {
+        const Block* best = nullptr;
+        for (const Run& r : runs)
+            if (static_cast<int>(r.blocks.size()) > b && (!best || r.blocks[b].frameMs < best->frameMs))
+                best = &r.blocks[b];
+        if (!best) continue;
+        row.frameMs += best->frameMs / kBlocks;
+        row.bulletMs += best->bulletMs / kBlocks;
+        const double ratio = best->bulletMs > 0 ? best->frameMs / best->bulletMs : 0;
+        if (std::getenv("IW_BENCH_BLOCKS"))
+            std::fprintf(stderr, "%s, block %d: %.4f ms, Bullet %.4f ms, %.2fx\n", row.what.c_str(), b, best->frameMs,
+                         best->bulletMs, ratio);
         row.ratioLow = std::min(row.ratioLow, ratio);
         row.ratioHigh = std::max(row.ratioHigh, ratio);
-        if (frameMs < row.frameMs) {
-            row.frameMs = frameMs;
-            row.bulletMs = bulletMs;
-        }
     }
     return row;
 }
@@ -87,7 +118,7 @@ Row measure(const std::string& what, World& world) {
 /// Holds the fleet's orders: full ahead, half helm.
 class Helm : public AbstractBehaviourScript {};
 
-Row fleet(int profileFrames) {
+Run fleet(int profileFrames) {
     Random::initState(3);
     GameManager::instance().gameType = GameManager::GameType::BATTLE;
     World world;
@@ -117,12 +148,13 @@ Row fleet(int profileFrames) {
     char what[96];
     std::snprintf(what, sizeof what, "%zu-ship fleet under way (%.1f m/s on average), turning", fleetShips.size(),
                   static_cast<double>(speed / static_cast<float>(fleetShips.size())));
-    Row row = measure(what, world);
+    Run run{what, measure(world)};
     world.clear();
-    return row;
+    return run;
 }
 
-Row battle(const std::string& dir) {
+Run battle(const std::string& dir) {
+    std::filesystem::create_directories(dir);
     auto store = openPrefsStore(dir);
     PrefsStore::install(store.get());
     Random::initState(7);
@@ -130,19 +162,19 @@ Row battle(const std::string& dir) {
     world.makeCurrent();
     world.setPhysics(makeBulletPhysics());
     std::string error;
-    Row row{"8v8 battle (16 vehicles, guns, shells)"};
+    Run run{"8v8 battle (16 vehicles, guns, shells)", {}};
     if (GameLauncher::launch({"battle", 8, 7, "medium", "", std::nullopt}, error)) {
         GameLauncher::waitUntilSceneRead();
         world.run(40.0, kFrame); // every spawn point has filled its side by now
         const std::size_t alive =
             BattleManager::instance().enemyList.size() + BattleManager::instance().friendList.size();
-        row = measure("8v8 battle (" + std::to_string(alive) + " vehicles, guns, shells)", world);
+        run = {"8v8 battle (" + std::to_string(alive) + " vehicles, guns, shells)", measure(world)};
     } else {
         std::fprintf(stderr, "iw_bench_frame: cannot start the battle: %s\n", error.c_str());
     }
     world.clear();
     PrefsStore::install(nullptr);
-    return row;
+    return run;
 }
 
 /// One benchmark of bench/render: its name, milliseconds per frame and the last frame's counts.
@@ -246,12 +278,17 @@ int main(int argc, char** argv) {
         iw::Physics::ignoreLayerCollision(a, b, true);
     iw::GameWiring::registerAllTypes();
     std::vector<iw::Row> rows;
-    rows.push_back(iw::fleet(profileFrames));
+    std::vector<iw::Run> fleetRuns, battleRuns;
+    for (int r = 0; r < (profileFrames > 0 ? 1 : iw::kRuns); ++r)
+        fleetRuns.push_back(iw::fleet(profileFrames));
+    rows.push_back(iw::combine(fleetRuns));
     if (profileFrames > 0) {
         iw::printSimulation(rows);
         return 0;
     }
-    rows.push_back(iw::battle(dir));
+    for (int r = 0; r < iw::kRuns; ++r) // a fresh profile for each run
+        battleRuns.push_back(iw::battle(dir + "/battle-" + std::to_string(r)));
+    rows.push_back(iw::combine(battleRuns));
     iw::printSimulation(rows);
     if (!simulationOnly) {
         const std::string render =

@@ -129,6 +129,7 @@ void Animator::applyPose(const Clip& clip) const {
 }
 
 void Animator::fireEvents(const Clip& clip, float from, float to, bool includeEnd) {
+    if (clip.events.empty()) return; // most clips (propellers, radars) have none, every frame
     // Copy: a receiver may change the clips or play another one.
     std::vector<Event> due;
     for (const Event& e : clip.events)
