@@ -170,10 +170,21 @@ struct Frame {
     World world;
 };
 
-/// Arguments: vehicles in view, and the share of the screen's pixels per side the world is drawn at
-/// (in percent: 100 at HIGH, 75 at NORMAL, 50 at LOW).
+/// The renderer's settings of one quality mode by its render scale in percent: 100 is HIGH (sun
+/// glints, the fine sea grid), 75 NORMAL and 50 LOW.
+void setQuality(int scalePercent) {
+    QualitySettings& q = QualitySettings::current();
+    q.renderScale = static_cast<float>(scalePercent) / 100.0f;
+    q.anisotropicFiltering = scalePercent >= 100 ? QualitySettings::AnisotropicFiltering::Enable
+                                                 : QualitySettings::AnisotropicFiltering::Disable;
+}
+
+/// Arguments: vehicles in view, and the quality mode by its render scale (the share of the screen's
+/// pixels per side the world is drawn at, in percent: 100 at HIGH, 75 at NORMAL, 50 at LOW). "CPU" is
+/// the time of every thread of the process, the driver's own raster threads included: the work a
+/// frame takes, which the machine's load changes less than the wall-clock time.
 void BM_RenderOcean(benchmark::State& state) {
-    QualitySettings::current().renderScale = static_cast<float>(state.range(1)) / 100.0f;
+    setQuality(static_cast<int>(state.range(1)));
     Frame frame(static_cast<int>(state.range(0)));
     for (int i = 0; i < 10; ++i)
         frame.step(); // warm up: meshes and particles
@@ -181,10 +192,12 @@ void BM_RenderOcean(benchmark::State& state) {
         frame.step();
     state.counters["drawCalls"] = static_cast<double>(RenderStats::lastFrame().drawCalls);
     state.counters["triangles"] = static_cast<double>(RenderStats::lastFrame().triangles);
-    QualitySettings::current().renderScale = 1.0f;
+    setQuality(100);
 }
 BENCHMARK(BM_RenderOcean)
     ->ArgsProduct({{0, kVehicleCount}, {100, 75, 50}})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
 
@@ -214,21 +227,33 @@ void BM_RenderSalvo(benchmark::State& state) {
 BENCHMARK(BM_RenderSalvo)->Arg(100)->Arg(75)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void screenshots(const std::string& dir) {
-    for (int vehicles : {0, kVehicleCount, -kVehicleCount}) {
-        // The last one: 16 vehicles with the world drawn at half the pixels per side (LOW).
-        QualitySettings::current().renderScale = vehicles < 0 ? 0.5f : 1.0f;
-        Frame frame(std::abs(vehicles));
+    // At HIGH: the empty sea, 16 vehicles, and the empty sea looking down towards the sun (its
+    // glints on the waves and the sky near it); the last: 16 vehicles at LOW (the world drawn at
+    // half the pixels per side).
+    struct Shot {
+        int vehicles, quality;
+        bool towardsSun;
+        const char* name;
+    };
+    const Shot shots[] = {{0, 100, false, "ocean-0"},
+                          {kVehicleCount, 100, false, "ocean-16"},
+                          {0, 100, true, "ocean-sun"},
+                          {kVehicleCount, 50, false, "ocean-16-low"}};
+    for (const Shot& shot : shots) {
+        setQuality(shot.quality);
+        Frame frame(shot.vehicles);
+        if (shot.towardsSun) GameObject::find("MainCamera")->transform()->setRotation(Rotations::euler(22, 150, 0));
         for (int i = 0; i < 40; ++i) {
             g_platform->pollEvents();
             frame.world.step(kFrame);
             g_renderer->drawGui();
             if (i < 39) g_platform->swap();
         }
-        std::string file = dir + "/ocean-" + (vehicles < 0 ? std::to_string(-vehicles) + "-low" : std::to_string(vehicles)) + ".png";
+        std::string file = dir + "/" + shot.name + ".png";
         if (g_renderer->saveScreenshot(file)) std::cout << "wrote " << file << "\n";
         g_platform->swap();
     }
-    QualitySettings::current().renderScale = 1.0f;
+    setQuality(100);
 }
 
 /// Each vehicle alone, seen from ahead on the starboard bow, for looking at the meshes.
@@ -274,6 +299,7 @@ int main(int argc, char** argv) {
     iw::Debug::setQuiet(true);
     iw::test::SalvoScene::setUpContent();
     iw::Screen::setSize(iw::kWidth, iw::kHeight);
+    iw::setQuality(100);
     iw::SdlPlatform platform;
     std::string error;
     if (!platform.open(iw::kWidth, iw::kHeight, error)) {

@@ -1,6 +1,8 @@
 #include "backends/gl/GlEnvironment.h"
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -19,6 +21,10 @@ constexpr float kRingGrowth = 5;
 // Waves fade out with the distance from the viewer; beyond this share of the disc the sea is flat.
 constexpr float kWaveFadeDistance = 220;
 
+// The sea's light is worked out per vertex: the grid is fine where the sea is near and its pixels
+// are few where it is far, and what it shows (body colour, the sky's reflection, fresnel, haze)
+// changes smoothly across a triangle. Only the sun's sharp glint (HIGH) is per pixel. From below,
+// the surface is the bright underside lost in the underwater fog.
 const char* kSeaVertex = R"(
 layout(location = 0) in vec2 aPos;
 uniform mat4 uViewProj;
@@ -30,10 +36,17 @@ uniform vec4 uWaves[4]; // direction x, z, wavelength, amplitude
 uniform vec2 uHaze;
 uniform vec4 uShallow[8];
 uniform int uShallowCount;
-out vec3 vWorld;
-out vec3 vNormal;
-out float vHaze;
-out float vShallow;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uSunStrength;
+uniform vec3 uSkyColor;
+uniform vec3 uHorizonColor;
+uniform vec3 uWaterColor;
+uniform vec3 uDeepColor;
+uniform vec3 uHazeColor;
+uniform int uBelow;
+out vec3 vColor;
+out vec4 vReflect; // the reflected view and, in w, what the haze leaves of the glint
 void main() {
     vec2 offset = aPos * uRadius;
     vec2 p = uCameraPos.xz + offset;
@@ -50,105 +63,135 @@ void main() {
     }
     h *= fade;
     grad *= fade;
-    vWorld = vec3(p.x, h, p.y);
-    vNormal = normalize(vec3(-grad.x, 1.0, -grad.y));
-    // Haze and the shallows change slowly across the sea: worked out per vertex, not per pixel.
-    float dist = length(uCameraPos - vWorld);
-    vHaze = clamp((dist - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
-    float shallow = 0.0;
-    for (int i = 0; i < 8; ++i) {
-        if (i >= uShallowCount) break;
-        float r = uShallow[i].z;
-        shallow = max(shallow, 1.0 - smoothstep(r * 0.8, r * 1.6, length(p - uShallow[i].xy)));
+    vec3 world = vec3(p.x, h, p.y);
+    vec3 n = normalize(vec3(-grad.x, 1.0, -grad.y));
+    vec3 toEye = uCameraPos - world;
+    vec3 v = normalize(toEye);
+    float haze = clamp((length(toEye) - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
+    vec3 c;
+    if (uBelow == 1) {
+        float up = max(dot(-n, v), 0.0);
+        c = mix(uWaterColor * 1.6, uSkyColor, 0.35 * up);
+        vReflect = vec4(0.0, 1.0, 0.0, 0.0);
+    } else {
+        float shallow = 0.0;
+        for (int i = 0; i < 8; ++i) {
+            if (i >= uShallowCount) break;
+            float r = uShallow[i].z;
+            shallow = max(shallow, 1.0 - smoothstep(r * 0.8, r * 1.6, length(p - uShallow[i].xy)));
+        }
+        float cosv = max(dot(n, v), 0.0);
+        float grazing = 1.0 - cosv;
+        float grazing2 = grazing * grazing;
+        float fresnel = 0.02 + 0.98 * grazing2 * grazing2 * grazing;
+        // Looking steeply down shows the deep colour; grazing views the lighter water.
+        vec3 body = mix(uWaterColor, uDeepColor, cosv);
+        body = mix(body, uWaterColor * 1.5 + vec3(0.04, 0.12, 0.08), shallow * 0.75);
+        float sun = max(dot(n, uSunDir), 0.0);
+        body *= 0.65 + 0.35 * sun * uSunStrength;
+        vec3 r = reflect(-v, n);
+        vec3 sky = mix(uHorizonColor, uSkyColor, sqrt(clamp(r.y, 0.0, 1.0)));
+        c = mix(body, sky, fresnel);
+        vReflect = vec4(r, 1.0 - haze);
     }
-    vShallow = shallow;
-    gl_Position = uViewProj * vec4(vWorld, 1.0);
+    vColor = mix(c, uHazeColor, haze);
+    gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
+// Two programs: the plain one, and with the sun's glint on the waves (HIGH, seen from above).
 const char* kSeaFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in float vHaze;
-in float vShallow;
+in vec3 vColor;
+in vec4 vReflect;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+    vec3 c = vColor;
+#ifdef SUN_GLINTS
+    // The glint's power of 160 by squaring, (x^5)^32: cheaper than pow on a software rasteriser.
+    float g = max(dot(normalize(vReflect.xyz), uSunDir), 0.0);
+    float g2 = g * g;
+    float g5 = g2 * g2 * g;
+    float g10 = g5 * g5;
+    float g20 = g10 * g10;
+    float g40 = g20 * g20;
+    float g80 = g40 * g40;
+    c += uSunColor * (g80 * g80 * 1.2 * vReflect.w);
+#endif
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+// The sky is a dome of rings round the viewer whose colours are worked out per vertex (the sky
+// changes slowly), so its pixels only interpolate; the sun's small bright disc is a separate quad.
+// Below the horizon the clear colour, the haze, shows through.
+const char* kSkyVertex = R"(
+layout(location = 0) in vec3 aDir;
+uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
+uniform float uDistance;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSkyColor;
 uniform vec3 uHorizonColor;
-uniform vec3 uWaterColor;
-uniform vec3 uDeepColor;
 uniform vec3 uHazeColor;
-uniform int uHigh;
 uniform int uBelow;
-out vec4 fragColor;
+out vec3 vColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 v = normalize(uCameraPos - vWorld);
-    float haze = vHaze;
+    vec3 d = aDir;
+    vec3 c;
     if (uBelow == 1) {
-        // Seen from below: the bright underside of the surface, lost in the underwater fog.
-        float up = max(dot(-n, v), 0.0);
-        vec3 c = mix(uWaterColor * 1.6, uSkyColor, 0.35 * up);
-        fragColor = vec4(mix(c, uHazeColor, haze), 1.0);
-        return;
+        // Under water the murk darkens towards the depths.
+        c = uHazeColor * mix(0.4, 1.0, smoothstep(-0.7, 0.4, d.y));
+    } else if (d.y <= 0.0) {
+        c = uHazeColor; // the sea beyond the disc, lost in the haze
+    } else {
+        c = mix(uHorizonColor, uSkyColor, sqrt(d.y));
+        c = mix(c, uHazeColor, 1.0 - smoothstep(0.0, 0.06, d.y));
+        float s = max(dot(d, uSunDir), 0.0);
+        float s2 = s * s;
+        float s4 = s2 * s2;
+        c += uSunColor * (s4 * s4 * s2 * 0.12); // the wide glow round the sun
     }
-    float cosv = max(dot(n, v), 0.0);
-    float grazing = 1.0 - cosv;
-    float grazing2 = grazing * grazing;
-    float fresnel = 0.02 + 0.98 * grazing2 * grazing2 * grazing;
-    // Looking steeply down shows the deep colour; grazing views the lighter water.
-    vec3 body = mix(uWaterColor, uDeepColor, cosv);
-    body = mix(body, uWaterColor * 1.5 + vec3(0.04, 0.12, 0.08), vShallow * 0.75);
-    float sun = max(dot(n, uSunDir), 0.0);
-    body *= 0.65 + 0.35 * sun * length(uSunColor);
-    vec3 r = reflect(-v, n);
-    vec3 sky = mix(uHorizonColor, uSkyColor, sqrt(clamp(r.y, 0.0, 1.0)));
-    vec3 c = mix(body, sky, fresnel);
-    if (uHigh == 1) c += uSunColor * pow(max(dot(r, uSunDir), 0.0), 160.0) * 1.2;
-    fragColor = vec4(mix(c, uHazeColor, haze), 1.0);
-}
-)";
-
-const char* kSkyVertex = R"(
-out vec2 vNdc;
-void main() {
-    // One triangle over the whole screen, at the far plane.
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
+    vColor = c;
+    gl_Position = uViewProj * vec4(uCameraPos + d * uDistance, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// The sun's disc: a quad round its direction, added onto the sky where nothing nearer was drawn.
+const char* kSunVertex = R"(
+layout(location = 0) in vec2 aCorner;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform float uDistance;
+uniform vec3 uSunDir;
+uniform vec3 uSunRight;
+uniform vec3 uSunUp;
+out vec3 vDir;
+void main() {
+    vDir = uSunDir + uSunRight * aCorner.x + uSunUp * aCorner.y;
+    gl_Position = uViewProj * vec4(uCameraPos + vDir * uDistance, 1.0);
+}
+)";
+
+const char* kSunFragment = R"(
+in vec3 vDir;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform vec3 uSkyColor;
-uniform vec3 uHorizonColor;
-uniform vec3 uHazeColor;
-uniform int uBelow;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
-    if (uBelow == 1) {
-        // Under water the murk darkens towards the depths.
-        fragColor = vec4(uHazeColor * mix(0.4, 1.0, smoothstep(-0.7, 0.4, d.y)), 1.0);
-        return;
-    }
-    vec3 c;
-    if (d.y < 0.0) {
-        c = uHazeColor; // the sea beyond the disc, lost in the haze
-    } else {
-        c = mix(uHorizonColor, uSkyColor, pow(d.y, 0.5));
-        c = mix(c, uHazeColor, 1.0 - smoothstep(0.0, 0.06, d.y));
-        float s = max(dot(d, uSunDir), 0.0);
-        c += uSunColor * (pow(s, 900.0) * 1.5 + pow(s, 10.0) * 0.12);
-    }
-    fragColor = vec4(c, 1.0);
+    vec3 d = normalize(vDir);
+    float s = max(dot(d, uSunDir), 0.0);
+    // Only above the horizon; nothing added elsewhere.
+    float disc = pow(s, 900.0) * 1.5 * step(0.0, d.y);
+    fragColor = vec4(uSunColor * disc, 1.0);
 }
 )";
 
@@ -158,6 +201,14 @@ struct Wave {
 constexpr Wave kWaves[4] = {
     {1, 0.3f, 34, 0.32f}, {-0.4f, 1, 21, 0.2f}, {0.7f, 0.7f, 13, 0.1f}, {0.2f, -1, 7.5f, 0.05f}};
 
+// The dome's rings by elevation in degrees, close together near the horizon where the haze and the
+// sky's gradient change fastest; the poles are single vertices.
+constexpr float kDomeRings[] = {-75, -60, -45, -32, -20, -12, -6, -3, -1, 0,  0.5f, 1,  1.7f, 2.5f, 3.4f,
+                                4.5f, 6,  8,   11,  15,  20,  26, 33, 41, 50, 60,   71, 82};
+constexpr int kDomeSegments = 48;
+// The sun's quad: half its side as a share of the distance (its disc fades out within 7 degrees).
+constexpr float kSunHalfSize = 0.13f;
+
 void setVec3(GlProgram& p, const char* name, const Vector3& v) {
     glUniform3f(p.uniform(name), v.x, v.y, v.z);
 }
@@ -165,21 +216,86 @@ void setVec3(GlProgram& p, const char* name, const Vector3& v) {
 } // namespace
 
 GlEnvironment::~GlEnvironment() {
-    if (_gridVbo) glDeleteBuffers(1, &_gridVbo);
-    if (_gridIbo) glDeleteBuffers(1, &_gridIbo);
-    if (_gridVao) glDeleteVertexArrays(1, &_gridVao);
-    if (_skyVao) glDeleteVertexArrays(1, &_skyVao);
+    unsigned buffers[] = {_gridVbo, _gridIbo, _domeVbo, _domeIbo, _sunVbo};
+    for (unsigned b : buffers)
+        if (b) glDeleteBuffers(1, &b);
+    unsigned arrays[] = {_gridVao, _domeVao, _sunVao};
+    for (unsigned a : arrays)
+        if (a) glDeleteVertexArrays(1, &a);
 }
 
 bool GlEnvironment::init(std::string& error) {
     if (!_sea.build("sea", kSeaVertex, kSeaFragment, error)) return false;
+    if (!_seaGlints.build("sea", kSeaVertex, std::string("#define SUN_GLINTS 1\n") + kSeaFragment, error))
+        return false;
     if (!_sky.build("sky", kSkyVertex, kSkyFragment, error)) return false;
-    glGenVertexArrays(1, &_skyVao);
+    if (!_sun.build("sun", kSunVertex, kSunFragment, error)) return false;
     glGenVertexArrays(1, &_gridVao);
     glGenBuffers(1, &_gridVbo);
     glGenBuffers(1, &_gridIbo);
     buildGrid(true);
+    buildDome();
+    const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &_sunVao);
+    glGenBuffers(1, &_sunVbo);
+    glBindVertexArray(_sunVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _sunVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
     return true;
+}
+
+void GlEnvironment::buildDome() {
+    // Bottom pole, the rings from below to above, top pole.
+    std::vector<Vector3> directions;
+    directions.emplace_back(0, -1, 0);
+    const int rings = static_cast<int>(std::size(kDomeRings));
+    for (float elevation : kDomeRings) {
+        float e = elevation * Mathf::Deg2Rad;
+        for (int s = 0; s < kDomeSegments; ++s) {
+            float a = 2 * Mathf::PI * s / kDomeSegments;
+            directions.emplace_back(std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a));
+        }
+    }
+    directions.emplace_back(0, 1, 0);
+    const auto at = [](int ring, int s) {
+        return static_cast<std::uint32_t>(1 + ring * kDomeSegments + s % kDomeSegments);
+    };
+    const std::uint32_t top = static_cast<std::uint32_t>(directions.size() - 1);
+    int horizon = 0;
+    while (kDomeRings[horizon] < 0)
+        ++horizon;
+    // The upper half first, so that above the water only the start of the list is drawn.
+    std::vector<std::uint32_t> indices;
+    for (int r = horizon; r + 1 < rings; ++r)
+        for (int s = 0; s < kDomeSegments; ++s)
+            indices.insert(indices.end(), {at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1),
+                                           at(r + 1, s)});
+    for (int s = 0; s < kDomeSegments; ++s)
+        indices.insert(indices.end(), {at(rings - 1, s), at(rings - 1, s + 1), top});
+    _domeUpperCount = static_cast<int>(indices.size());
+    for (int r = 0; r < horizon; ++r)
+        for (int s = 0; s < kDomeSegments; ++s)
+            indices.insert(indices.end(), {at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1),
+                                           at(r + 1, s)});
+    for (int s = 0; s < kDomeSegments; ++s)
+        indices.insert(indices.end(), {0u, at(0, s + 1), at(0, s)});
+    _domeIndexCount = static_cast<int>(indices.size());
+    glGenVertexArrays(1, &_domeVao);
+    glGenBuffers(1, &_domeVbo);
+    glGenBuffers(1, &_domeIbo);
+    glBindVertexArray(_domeVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _domeVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(directions.size() * sizeof(Vector3)), directions.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _domeIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
 }
 
 void GlEnvironment::buildGrid(bool fine) {
@@ -222,12 +338,13 @@ void GlEnvironment::buildGrid(bool fine) {
 void GlEnvironment::drawSea(const Matrix4& viewProj, const GlLook& look, float radius,
                             const std::vector<Shallow>& shallows) {
     if (look.highQuality != _gridFine) buildGrid(look.highQuality);
-    _sea.use();
-    glUniformMatrix4fv(_sea.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    setVec3(_sea, "uCameraPos", look.cameraPosition);
-    glUniform1f(_sea.uniform("uRadius"), radius);
-    glUniform1f(_sea.uniform("uTime"), look.time);
-    glUniform1f(_sea.uniform("uFade"), kWaveFadeDistance);
+    GlProgram& sea = look.highQuality && !look.underwater ? _seaGlints : _sea;
+    sea.use();
+    glUniformMatrix4fv(sea.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    setVec3(sea, "uCameraPos", look.cameraPosition);
+    glUniform1f(sea.uniform("uRadius"), radius);
+    glUniform1f(sea.uniform("uTime"), look.time);
+    glUniform1f(sea.uniform("uFade"), kWaveFadeDistance);
     float waves[16];
     for (int i = 0; i < 4; ++i) {
         waves[i * 4 + 0] = kWaves[i].dx;
@@ -235,15 +352,16 @@ void GlEnvironment::drawSea(const Matrix4& viewProj, const GlLook& look, float r
         waves[i * 4 + 2] = kWaves[i].wavelength;
         waves[i * 4 + 3] = kWaves[i].amplitude;
     }
-    glUniform4fv(_sea.uniform("uWaves"), 4, waves);
-    setVec3(_sea, "uSunDir", look.sunDirection);
-    setVec3(_sea, "uSunColor", look.sunColor);
-    setVec3(_sea, "uSkyColor", look.skyColor);
-    setVec3(_sea, "uHorizonColor", look.horizonColor);
-    setVec3(_sea, "uWaterColor", look.waterColor);
-    setVec3(_sea, "uDeepColor", look.deepWaterColor);
-    setVec3(_sea, "uHazeColor", look.hazeColor);
-    glUniform2f(_sea.uniform("uHaze"), look.hazeStart, look.hazeEnd);
+    glUniform4fv(sea.uniform("uWaves"), 4, waves);
+    setVec3(sea, "uSunDir", look.sunDirection);
+    setVec3(sea, "uSunColor", look.sunColor);
+    glUniform1f(sea.uniform("uSunStrength"), glm::length(look.sunColor));
+    setVec3(sea, "uSkyColor", look.skyColor);
+    setVec3(sea, "uHorizonColor", look.horizonColor);
+    setVec3(sea, "uWaterColor", look.waterColor);
+    setVec3(sea, "uDeepColor", look.deepWaterColor);
+    setVec3(sea, "uHazeColor", look.hazeColor);
+    glUniform2f(sea.uniform("uHaze"), look.hazeStart, look.hazeEnd);
     float shallow[kMaxShallows * 4] = {};
     int count = 0;
     for (const Shallow& s : shallows) {
@@ -253,30 +371,53 @@ void GlEnvironment::drawSea(const Matrix4& viewProj, const GlLook& look, float r
         shallow[count * 4 + 2] = s.radius;
         ++count;
     }
-    glUniform4fv(_sea.uniform("uShallow"), kMaxShallows, shallow);
-    glUniform1i(_sea.uniform("uShallowCount"), count);
-    glUniform1i(_sea.uniform("uHigh"), look.highQuality ? 1 : 0);
-    glUniform1i(_sea.uniform("uBelow"), look.underwater ? 1 : 0);
+    glUniform4fv(sea.uniform("uShallow"), kMaxShallows, shallow);
+    glUniform1i(sea.uniform("uShallowCount"), count);
+    glUniform1i(sea.uniform("uBelow"), look.underwater ? 1 : 0);
     glBindVertexArray(_gridVao);
     glDrawElements(GL_TRIANGLES, _gridIndexCount, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
     GlCounters::frame().add(_gridIndexCount / 3);
 }
 
-void GlEnvironment::drawSky(const Matrix4& viewProj, const GlLook& look) {
+void GlEnvironment::drawSky(const Matrix4& viewProj, const GlLook& look, float distance) {
     _sky.use();
-    Matrix4 inv = glm::inverse(viewProj);
-    glUniformMatrix4fv(_sky.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniformMatrix4fv(_sky.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    setVec3(_sky, "uCameraPos", look.cameraPosition);
+    glUniform1f(_sky.uniform("uDistance"), distance);
     setVec3(_sky, "uSunDir", look.sunDirection);
     setVec3(_sky, "uSunColor", look.sunColor);
     setVec3(_sky, "uSkyColor", look.skyColor);
     setVec3(_sky, "uHorizonColor", look.horizonColor);
     setVec3(_sky, "uHazeColor", look.hazeColor);
     glUniform1i(_sky.uniform("uBelow"), look.underwater ? 1 : 0);
-    glBindVertexArray(_skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(_domeVao);
+    const int count = look.underwater ? _domeIndexCount : _domeUpperCount;
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    GlCounters::frame().add(count / 3);
+    if (!look.underwater && look.sunDirection.y > -kSunHalfSize) drawSun(viewProj, look, distance);
     glBindVertexArray(0);
-    GlCounters::frame().add(1);
+}
+
+void GlEnvironment::drawSun(const Matrix4& viewProj, const GlLook& look, float distance) {
+    const Vector3 toSun = glm::normalize(look.sunDirection);
+    const Vector3 side = std::abs(toSun.y) > 0.99f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+    const Vector3 right = glm::normalize(glm::cross(side, toSun)) * kSunHalfSize;
+    const Vector3 up = glm::cross(toSun, right);
+    _sun.use();
+    glUniformMatrix4fv(_sun.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    setVec3(_sun, "uCameraPos", look.cameraPosition);
+    glUniform1f(_sun.uniform("uDistance"), distance);
+    setVec3(_sun, "uSunDir", toSun);
+    setVec3(_sun, "uSunRight", right);
+    setVec3(_sun, "uSunUp", up);
+    setVec3(_sun, "uSunColor", look.sunColor);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBindVertexArray(_sunVao);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glDisable(GL_BLEND);
+    GlCounters::frame().add(2);
 }
 
 } // namespace iw

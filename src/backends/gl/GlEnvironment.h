@@ -1,7 +1,7 @@
 #pragma once
 // The sea and the sky: a wave-displaced disc of water centred under the camera out to its far
-// plane, and a full-screen sky drawn only where nothing else was (the sea beyond the disc melts
-// into the same haze colour).
+// plane, and a dome of sky with the sun drawn only where nothing else was. Below the horizon the
+// camera's clear is the haze colour, into which the sea beyond the disc melts.
 #include <string>
 #include <vector>
 
@@ -44,16 +44,21 @@ public:
     /// Draws the sea disc of `radius` about the camera (depth tested and written).
     void drawSea(const Matrix4& viewProj, const GlLook& look, float radius,
                  const std::vector<Shallow>& shallows);
-    /// Fills whatever is still at the far plane with sky (above the horizon) or haze (below).
-    void drawSky(const Matrix4& viewProj, const GlLook& look);
+    /// Fills what nothing nearer covered with sky and the sun's disc at `distance` from the camera
+    /// (just inside the far plane); under water the whole dome is murk. Depth tested, not written.
+    void drawSky(const Matrix4& viewProj, const GlLook& look, float distance);
 
 private:
     void buildGrid(bool fine);
-    GlProgram _sea, _sky;
+    void buildDome();
+    void drawSun(const Matrix4& viewProj, const GlLook& look, float distance);
+    GlProgram _sea, _seaGlints, _sky, _sun;
     unsigned _gridVao = 0, _gridVbo = 0, _gridIbo = 0;
     int _gridIndexCount = 0;
     bool _gridFine = true;
-    unsigned _skyVao = 0;
+    unsigned _domeVao = 0, _domeVbo = 0, _domeIbo = 0;
+    int _domeUpperCount = 0, _domeIndexCount = 0;
+    unsigned _sunVao = 0, _sunVbo = 0;
 };
 
 } // namespace iw

@@ -47,6 +47,7 @@ constexpr const char* kFallbackMesh = "cube";
 constexpr const char* kOverlayKey = "f1";
 constexpr int kMaxPointLights = 4;
 constexpr float kSeaShare = 0.99f;        // of the far plane covered by the sea disc
+constexpr float kSkyShare = 0.999f;       // of the far plane: the sky dome's distance
 constexpr float kDefaultHazeStart = 0.6f; // of the disc, when the scene has no fog
 constexpr int kRadialFillSegments = 24;
 constexpr Vector3 kDefaultSunDirection{0.35f, 0.8f, 0.3f};
@@ -61,13 +62,18 @@ layout(location = 4) in mat4 aModel;
 layout(location = 8) in mat3 aNormalMat;
 layout(location = 11) in vec4 aTint;
 uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec2 uHaze;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+out float vHaze;
 void main() {
     vec4 w = aModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
+    // The haze grows slowly with the distance: per vertex is close enough.
+    vHaze = clamp((length(w.xyz - uCameraPos) - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
     vNormal = aNormalMat * aNormal;
     vUv = aUv;
     vColor = aColor * aTint;
@@ -75,28 +81,32 @@ void main() {
 }
 )";
 
+// Built twice, with and without TEXTURED: a software rasteriser would sample the texture for every
+// pixel of an untextured mesh too if the choice were a uniform.
 const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+in float vHaze;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
-uniform vec3 uCameraPos;
 uniform vec3 uHazeColor;
-uniform vec2 uHaze;
 uniform vec3 uWaterColor;
 uniform int uUnlit;
-uniform int uUseTex;
+#ifdef TEXTURED
 uniform sampler2D uTex;
+#endif
 uniform vec4 uPointPos[4];   // position, range
 uniform vec4 uPointColor[4]; // colour × intensity
 uniform int uPointCount;
 out vec4 fragColor;
 void main() {
     vec4 base = vColor;
-    if (uUseTex == 1) base *= texture(uTex, vUv);
+#ifdef TEXTURED
+    base *= texture(uTex, vUv);
+#endif
     vec3 c = base.rgb;
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
@@ -111,8 +121,7 @@ void main() {
     }
     // Below the surface things take on the colour of the water.
     if (vWorld.y < 0.0) c = mix(c, uWaterColor, clamp(-vWorld.y * 0.12, 0.0, 0.8));
-    float haze = clamp((length(vWorld - uCameraPos) - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(c, uHazeColor, haze), base.a);
+    fragColor = vec4(mix(c, uHazeColor, vHaze), base.a);
 }
 )";
 
@@ -167,7 +176,7 @@ struct Found {
 } // namespace
 
 struct GlRenderer::Impl {
-    GlProgram mesh;
+    GlProgram mesh, meshTextured;
     GlBatch batch;
     GlEnvironment environment;
     GlFont font;
@@ -360,16 +369,21 @@ struct GlRenderer::Impl {
     };
 
     void setLook(const Matrix4& viewProj, const GlLook& look) {
-        mesh.use();
-        glUniformMatrix4fv(mesh.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform3fv(mesh.uniform("uSunDir"), 1, glm::value_ptr(look.sunDirection));
-        glUniform3fv(mesh.uniform("uSunColor"), 1, glm::value_ptr(look.sunColor));
-        glUniform3fv(mesh.uniform("uAmbient"), 1, glm::value_ptr(look.ambient));
-        glUniform3fv(mesh.uniform("uCameraPos"), 1, glm::value_ptr(look.cameraPosition));
-        glUniform3fv(mesh.uniform("uHazeColor"), 1, glm::value_ptr(look.hazeColor));
-        glUniform2f(mesh.uniform("uHaze"), look.hazeStart, look.hazeEnd);
-        glUniform3fv(mesh.uniform("uWaterColor"), 1, glm::value_ptr(look.waterColor));
-        glUniform1i(mesh.uniform("uTex"), 0);
+        setLook(meshTextured, viewProj, look);
+        setLook(mesh, viewProj, look);
+    }
+
+    void setLook(GlProgram& program, const Matrix4& viewProj, const GlLook& look) {
+        program.use();
+        glUniformMatrix4fv(program.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(program.uniform("uSunDir"), 1, glm::value_ptr(look.sunDirection));
+        glUniform3fv(program.uniform("uSunColor"), 1, glm::value_ptr(look.sunColor));
+        glUniform3fv(program.uniform("uAmbient"), 1, glm::value_ptr(look.ambient));
+        glUniform3fv(program.uniform("uCameraPos"), 1, glm::value_ptr(look.cameraPosition));
+        glUniform3fv(program.uniform("uHazeColor"), 1, glm::value_ptr(look.hazeColor));
+        glUniform2f(program.uniform("uHaze"), look.hazeStart, look.hazeEnd);
+        glUniform3fv(program.uniform("uWaterColor"), 1, glm::value_ptr(look.waterColor));
+        glUniform1i(program.uniform("uTex"), 0);
         // The nearest point lights.
         std::vector<Light*> points;
         for (Light* l : Light::allLights())
@@ -388,9 +402,9 @@ struct GlRenderer::Impl {
             col[i * 4 + 1] = points[i]->color.g * points[i]->intensity;
             col[i * 4 + 2] = points[i]->color.b * points[i]->intensity;
         }
-        glUniform4fv(mesh.uniform("uPointPos"), kMaxPointLights, pos);
-        glUniform4fv(mesh.uniform("uPointColor"), kMaxPointLights, col);
-        glUniform1i(mesh.uniform("uPointCount"), n);
+        glUniform4fv(program.uniform("uPointPos"), kMaxPointLights, pos);
+        glUniform4fv(program.uniform("uPointColor"), kMaxPointLights, col);
+        glUniform1i(program.uniform("uPointCount"), n);
     }
 
     /// What meshes must share to be drawn in one call.
@@ -444,10 +458,15 @@ struct GlRenderer::Impl {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
                      instances.data(), GL_STREAM_DRAW);
         std::size_t first = 0;
+        const GlProgram* active = nullptr;
         for (const auto& run : runs) {
             const MeshKey& k = run.key;
-            glUniform1i(mesh.uniform("uUnlit"), k.unlit ? 1 : 0);
-            glUniform1i(mesh.uniform("uUseTex"), k.texture ? 1 : 0);
+            GlProgram& program = k.texture ? meshTextured : mesh;
+            if (&program != active) {
+                program.use();
+                active = &program;
+            }
+            glUniform1i(program.uniform("uUnlit"), k.unlit ? 1 : 0);
             if (k.texture) {
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, k.texture);
@@ -705,16 +724,18 @@ struct GlRenderer::Impl {
     void drawCamera(Camera& cam, float dt, bool& particlesMoved) {
         glViewport(0, 0, targetWidth, targetHeight);
         const bool withEnvironment = !cam.orthographic && !cam.clearDepthOnly;
+        const GlLook look = lookFor(cam);
         glDepthMask(GL_TRUE);
         if (cam.clearDepthOnly) {
             glClear(GL_DEPTH_BUFFER_BIT);
         } else {
-            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+            // With the sea and sky, what neither covers lies below the horizon: the haze.
+            const Vector3 clear = withEnvironment ? look.hazeColor : rgb(cam.backgroundColor);
+            glClearColor(clear.x, clear.y, clear.z, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         const Matrix4 viewProj = cam.projectionMatrix() * cam.viewMatrix();
         const Frustum frustum(viewProj);
-        const GlLook look = lookFor(cam);
         const Vector3 eye = look.cameraPosition;
 
         // Sort what this camera sees: opaque meshes front to back, the rest back to front (world)
@@ -776,13 +797,22 @@ struct GlRenderer::Impl {
         setLook(viewProj, look);
         std::sort(opaque.begin(), opaque.end(),
                   [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
+        // Every mesh's faces point out of its shape and islands are height fields seen from above,
+        // so faces turned away from the camera are hidden: the rasteriser need not visit them.
+        // (World space is left-handed: a face towards the camera winds clockwise on screen.)
+        if (!cam.orthographic) {
+            glFrontFace(GL_CW);
+            glEnable(GL_CULL_FACE);
+        }
         drawMeshes(opaque, cam.orthographic, GlDrawRuns<MeshKey>::Order::Any);
         drawMeshes(islands, false, GlDrawRuns<MeshKey>::Order::Any);
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
         if (withEnvironment) {
             environment.drawSea(viewProj, look, cam.farClipPlane * kSeaShare, shallows);
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_FALSE);
-            environment.drawSky(viewProj, look);
+            environment.drawSky(viewProj, look, cam.farClipPlane * kSkyShare);
             glDepthFunc(GL_LESS);
         }
 
@@ -841,6 +871,8 @@ bool GlRenderer::init(std::string& error) {
         break;
     }
     if (!m.mesh.build("mesh", kMeshVertex, kMeshFragment, error)) return false;
+    if (!m.meshTextured.build("mesh", kMeshVertex, std::string("#define TEXTURED 1\n") + kMeshFragment, error))
+        return false;
     glGenBuffers(1, &m.instanceVbo);
     if (!m.batch.init(error)) return false;
     if (!m.environment.init(error)) return false;
