@@ -57,8 +57,10 @@ std::string defaultDataDir() {
     return "ironwake-data";
 }
 
+#ifdef __GLIBC__
 // Blocks of this size and up get a mapping of their own, given back to the system when freed.
 constexpr int kLargeBlockBytes = 128 * 1024;
+#endif
 
 /// The software GL driver allocates vertex buffers for each draw, of sizes that change from frame to
 /// frame. glibc raises its mmap threshold to the size of the first large block freed, after which such
