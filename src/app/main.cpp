@@ -35,6 +35,10 @@
 #include "platform/resources.h"
 #include "platform/time.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr double kHeadlessFrame = 1.0 / 40.0;
@@ -51,6 +55,21 @@ std::string defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/Ironwake/ironwake";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/Ironwake/ironwake";
     return "ironwake-data";
+}
+
+#ifdef __GLIBC__
+// Blocks of this size and up get a mapping of their own, given back to the system when freed.
+constexpr int kLargeBlockBytes = 128 * 1024;
+#endif
+
+/// The software GL driver allocates vertex buffers for each draw, of sizes that change from frame to
+/// frame. glibc raises its mmap threshold to the size of the first large block freed, after which such
+/// blocks come from the heap, where they fragment it: the resident set grew by hundreds of megabytes
+/// in a battle. A fixed threshold keeps them out of the heap.
+void keepLargeBlocksOutOfTheHeap() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+#endif
 }
 
 using Clock = std::chrono::steady_clock;
@@ -340,6 +359,7 @@ int GameRun::finish() {
 } // namespace
 
 int main(int argc, char** argv) {
+    keepLargeBlocksOutOfTheHeap();
     auto run = std::make_unique<GameRun>();
     if (std::optional<int> code = run->setUp(argc, argv)) return *code;
 #ifdef __EMSCRIPTEN__

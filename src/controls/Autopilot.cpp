@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "controls/ThrottleStickScript.h"
 #include "controls/TouchpadScript.h"
@@ -176,22 +177,28 @@ void Autopilot::update(float deltaTime, VirtualTouches& touches) {
 }
 
 Transform* Autopilot::findTarget(const Vector3& position) {
-    auto alive = [](Transform* t) {
-        return t && t->gameObject()->activeInHierarchy() && t->gameObject()->compareTag(kEnemyTag);
-    };
     if (Transform* kept = _target.get();
-        alive(kept) && Vectors::distance(kept->position(), position) < kFightReach)
+        isLivingEnemy(kept) && Vectors::distance(kept->position(), position) < kFightReach)
         return kept;
-    _target = nullptr;
-    float best = kFightReach;
+    _target = nearestEnemy(position, kFightReach);
+    return _target.get();
+}
+
+bool Autopilot::isLivingEnemy(Transform* t) {
+    return t && t->gameObject()->activeInHierarchy() && t->gameObject()->compareTag(kEnemyTag);
+}
+
+Transform* Autopilot::nearestEnemy(const Vector3& position, float reach) {
+    Transform* nearest = nullptr;
+    float best = reach;
     for (GameObject* enemy : GameObject::findGameObjectsWithTag(kEnemyTag)) {
         const float d = Vectors::distance(enemy->transform()->position(), position);
         if (d < best) {
             best = d;
-            _target = enemy->transform();
+            nearest = enemy->transform();
         }
     }
-    return _target.get();
+    return nearest;
 }
 
 void Autopilot::fightGoal(const Vector3& position, const Transform& target) {
@@ -261,10 +268,15 @@ void Autopilot::fire(const Vector3& position, const Transform& target, float aim
 float Autopilot::chooseSteering(const Transform& vehicle, float speed, float deltaTime, bool& reverse) {
     Vector3 position = vehicle.position();
     Vector3 forward = flat(vehicle.forward());
-    if (Transform* target = findTarget(position))
+    if (Transform* target = findTarget(position)) {
         fightGoal(position, *target);
-    else
+    } else if (Transform* far = nearestEnemy(position, std::numeric_limits<float>::infinity())) {
+        // Out of reach: sail for it, as a player follows the arrow, so no battle waits for ever.
+        _goal = Vector3(far->position().x, 0, far->position().z);
+        _goalAge = 0;
+    } else {
         updateGoal(position, forward, deltaTime);
+    }
 
     float range = Mathf::clamp(speed * kProbeSeconds, kMinProbeRange, kMaxProbeRange);
     Probe p = probe(position, forward, range);

@@ -57,6 +57,9 @@ private:
     void lookAround(float deltaTime, VirtualTouches& touches);
     /// The nearest living enemy within reach (kept while it stays in reach and alive).
     Transform* findTarget(const Vector3& position);
+    static bool isLivingEnemy(Transform* t);
+    /// The nearest enemy closer than `reach`, or null.
+    static Transform* nearestEnemy(const Vector3& position, float reach);
     /// The circle around the target the bot sails on.
     void fightGoal(const Vector3& position, const Transform& target);
     /// Turns the view towards the target with the look pad; returns the remaining yaw error.

@@ -61,7 +61,7 @@ namespace {
 // when the newest stamp along its path to the root differs from the one it was computed at, so a
 // move touches only the node that moved, never its subtree: a hull written back by physics every
 // step has some thirty descendants, most of which nobody reads in that step.
-unsigned long g_poseStamp = 0;
+std::uint64_t g_poseStamp = 0;
 } // namespace
 
 Transform::Transform(GameObject* owner)
@@ -83,9 +83,9 @@ Matrix4 localMatrix(const Vector3& position, const Quaternion& rotation, const V
 }
 } // namespace
 
-unsigned long Transform::updateWorld() const {
-    const unsigned long parentStamp = _parent ? _parent->updateWorld() : 0;
-    const unsigned long stamp = std::max(_localStamp, parentStamp);
+std::uint64_t Transform::updateWorld() const {
+    const std::uint64_t parentStamp = _parent ? _parent->updateWorld() : 0;
+    const std::uint64_t stamp = std::max(_localStamp, parentStamp);
     if (stamp == _worldStamp) return stamp;
     const Matrix4 local = localMatrix(_localPosition, _localRotation, _localScale);
     if (_parent) {
@@ -103,8 +103,8 @@ unsigned long Transform::updateWorld() const {
     return stamp;
 }
 
-unsigned long Transform::poseVersion() const {
-    unsigned long stamp = _localStamp;
+std::uint64_t Transform::poseVersion() const {
+    std::uint64_t stamp = _localStamp;
     for (const Transform* t = _parent; t; t = t->_parent) stamp = std::max(stamp, t->_localStamp);
     return stamp;
 }
@@ -282,10 +282,19 @@ GameObject::~GameObject() = default;
 
 GameObject* GameObject::create(const std::string& name) { return currentWorld().createGameObject(name); }
 
+namespace {
+unsigned long g_layerChanges = 0;
+} // namespace
+
 void GameObject::setLayer(int layer) {
     assert(layer >= 0 && layer < 32 && "layers are 0..31");
-    _layer = std::clamp(layer, 0, 31);
+    const int clamped = std::clamp(layer, 0, 31);
+    if (clamped == _layer) return;
+    _layer = clamped;
+    ++g_layerChanges;
 }
+
+unsigned long GameObject::layerChanges() { return g_layerChanges; }
 
 void GameObject::setActive(bool active) {
     if (_activeSelf == active) return;

@@ -17,6 +17,7 @@ using std::experimental::suspend_always;
 using std::experimental::suspend_never;
 } // namespace std
 #endif
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -408,7 +409,7 @@ public:
     const std::vector<Transform*>& children() const { return _children; }
 
     /// Increases every time the world pose of this transform or a parent changes (physics uses it).
-    unsigned long poseVersion() const;
+    std::uint64_t poseVersion() const;
 
 private:
     friend class GameObject;
@@ -416,7 +417,7 @@ private:
     /// Gives this node's local pose a new stamp (it, or its parent, changed).
     void markDirty();
     /// Brings the world pose up to date along the path from the root; returns the path's newest stamp.
-    unsigned long updateWorld() const;
+    std::uint64_t updateWorld() const;
 
     GameObject* _gameObject;
     Transform* _parent = nullptr;
@@ -424,8 +425,8 @@ private:
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1, 1, 1};
-    unsigned long _localStamp;
-    mutable unsigned long _worldStamp = 0; // the path's newest stamp when _world was computed
+    std::uint64_t _localStamp; // 64 bits: the web build's long would wrap within a long session
+    mutable std::uint64_t _worldStamp = 0; // the path's newest stamp when _world was computed
     mutable Matrix4 _world{1.0f};
     mutable Quaternion _worldRotation{1, 0, 0, 0};
 };
@@ -445,6 +446,8 @@ public:
     /// Layer 0..31; names from content/project.json (LayerMask).
     int layer() const { return _layer; }
     void setLayer(int layer);
+    /// Counts every change of any game object's layer (physics looks at layers only after it moved).
+    static unsigned long layerChanges();
 
     bool activeSelf() const { return _activeSelf; }
     bool activeInHierarchy() const { return _activeInHierarchy; }

@@ -630,8 +630,10 @@ void BulletWorld::step(float dt) {
 }
 
 void BulletWorld::syncFromTransforms() {
+    const bool layersMoved = GameObject::layerChanges() != _layerChanges;
+    _layerChanges = GameObject::layerChanges();
     for (auto& c : _colliders) {
-        const int layer = c->collider->gameObject()->layer() & 31;
+        const int layer = layersMoved ? c->collider->gameObject()->layer() & 31 : c->layer;
         if (layer != c->layer) {
             c->layer = layer;
             if (c->body) {
@@ -655,7 +657,7 @@ void BulletWorld::syncFromTransforms() {
 
 void BulletWorld::syncStatic(ColliderRecord& c) {
     Transform* t = c.collider->transform();
-    const unsigned long version = t->poseVersion();
+    const std::uint64_t version = t->poseVersion();
     if (version == c.poseVersion) return;
     c.poseVersion = version;
     if (t->parent() != c.parent || t->lossyScale() != c.scale) {
@@ -685,7 +687,7 @@ void BulletWorld::syncBody(BodyRecord& b) {
     // Colliders moved against their body by game code (turrets, reparenting, scaling).
     for (ColliderRecord* c : b.members) {
         Transform* ct = c->collider->transform();
-        const unsigned long version = ct->poseVersion();
+        const std::uint64_t version = ct->poseVersion();
         if (version == c->poseVersion) continue;
         c->poseVersion = version;
         if ((ct != t && ct->parent() != c->parent) || ct->lossyScale() != c->scale) {
@@ -850,7 +852,8 @@ void BulletWorld::collectContacts() {
     std::stable_sort(_contacts.begin(), _contacts.end(),
                      [](const Contact& x, const Contact& y) { return x.key < y.key; });
     _newPairs.clear();
-    std::vector<ContactKey> touching;
+    std::vector<ContactKey>& touching = _touchingNext;
+    touching.clear();
     for (std::size_t i = 0; i < _contacts.size();) {
         std::size_t j = i + 1;
         while (j < _contacts.size() && _contacts[j].key == _contacts[i].key)

@@ -54,7 +54,7 @@ struct ColliderRecord {
     Vector3 offsetPosition{0, 0, 0};
     Quaternion offsetRotation{1, 0, 0, 0};
     int childIndex = -1;
-    unsigned long poseVersion = ~0ul;
+    std::uint64_t poseVersion = ~std::uint64_t{0};
     Transform* parent = nullptr; // the parent at the last build: re-homed when it changes
 };
 
@@ -77,7 +77,7 @@ struct BodyRecord {
     ObjectTag triggerTag;
     Vector3 com{0, 0, 0};     // centre of mass from the object's origin, object axes
     Vector3 inertia{1, 1, 1}; // diagonal, about the centre of mass
-    unsigned long poseVersion = ~0ul;
+    std::uint64_t poseVersion = ~std::uint64_t{0};
     Vector3 velocityBeforeStep{0, 0, 0};
     btVector3 originBeforeStep{0, 0, 0};
     float smallestExtent = 0; // of the solid shape's box in body axes, for the fast-body sweep
@@ -214,6 +214,8 @@ private:
 
     std::vector<Contact> _contacts;
     std::vector<ContactKey> _touching; // sorted: pairs in contact after the last step
+    std::vector<ContactKey> _touchingNext; // kept only for its storage
+    unsigned long _layerChanges = ~0ul;    // GameObject::layerChanges() at the last sync
     std::vector<std::pair<std::size_t, std::size_t>> _newPairs; // ranges of _contacts that began
 };
 

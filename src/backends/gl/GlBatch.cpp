@@ -100,11 +100,11 @@ void GlBatch::flush() {
     glBindTexture(GL_TEXTURE_2D, _texture);
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
-    // Orphan the buffer so the driver need not wait for the previous draw.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_capacity * 4 * sizeof(Vertex)), nullptr,
+    // New storage of just the quads drawn, so the driver need not wait for the previous draw: a
+    // whole-capacity buffer each flush is megabytes of allocation per frame for a software driver,
+    // which fragments the process heap.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data(),
                  GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
-                    _vertices.data());
     GLsizei quads = static_cast<GLsizei>(_vertices.size() / 4);
     glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);

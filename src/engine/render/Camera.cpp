@@ -107,17 +107,24 @@ Ray Camera::screenPointToRay(const Vector2& screen) const {
     return viewportPointToRay({screen.x / pixelWidth(), screen.y / pixelHeight()});
 }
 
+namespace {
+bool running(const Camera* c) { return c && c->isAlive() && inCurrentWorld(c) && c->isActiveAndEnabled(); }
+} // namespace
+
 Camera* Camera::main() {
-    for (Camera* c : allCameras())
-        if (c->compareTag("MainCamera")) return c;
-    return nullptr;
+    // The first of allCameras() tagged "MainCamera", found without building and sorting the list:
+    // every ship asks every physics step.
+    Camera* first = nullptr;
+    for (const Ref<Camera>& r : enabledCameras())
+        if (Camera* c = r.get(); running(c) && c->compareTag("MainCamera") && (!first || c->depth < first->depth))
+            first = c;
+    return first;
 }
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
     for (const Ref<Camera>& r : enabledCameras())
-        if (Camera* c = r.get(); c && c->isAlive() && inCurrentWorld(c) && c->isActiveAndEnabled())
-            out.push_back(c);
+        if (Camera* c = r.get(); running(c)) out.push_back(c);
     std::stable_sort(out.begin(), out.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return out;
