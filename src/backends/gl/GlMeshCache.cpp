@@ -7,8 +7,7 @@
 namespace iw {
 
 namespace {
-// Islands are drawn with at most this many cells a side, and cells deep under the sea are dropped.
-constexpr int kTerrainCellsPerSide = 96;
+// Cells deep under the sea are dropped.
 constexpr float kHiddenBelow = -3;
 } // namespace
 
@@ -58,21 +57,24 @@ const GlMeshCache::GpuMesh& GlMeshCache::get(const MeshData& mesh) {
     return it->second;
 }
 
-const GlMeshCache::GpuMesh* GlMeshCache::terrain(const TerrainCollider& collider) {
+const GlMeshCache::GpuMesh* GlMeshCache::terrain(const TerrainCollider& collider, int cellsPerSide) {
     const std::vector<float>& h = collider.heights();
     if (h.empty()) return nullptr;
     // Cheap change detection: the storage, its size and a few samples.
     float checksum = h.front() + h.back() * 3 + h[h.size() / 2] * 7 + collider.spacing() * 11;
     TerrainEntry& e = _terrains[collider.getInstanceID()];
     e.used = true;
-    if (e.mesh.vao && e.data == h.data() && e.size == h.size() && e.checksum == checksum) return &e.mesh;
+    if (e.mesh.vao && e.data == h.data() && e.size == h.size() && e.checksum == checksum &&
+        e.cellsPerSide == cellsPerSide)
+        return &e.mesh;
     free(e.mesh);
     MeshData data = MeshLibrary::terrain(collider.width(), collider.depth(), collider.spacing(), h,
-                                         kTerrainCellsPerSide, kHiddenBelow);
+                                         cellsPerSide, kHiddenBelow);
     e.mesh = upload(data);
     e.data = h.data();
     e.size = h.size();
     e.checksum = checksum;
+    e.cellsPerSide = cellsPerSide;
     return e.mesh.vao ? &e.mesh : nullptr;
 }
 
