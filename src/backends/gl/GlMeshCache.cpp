@@ -6,11 +6,6 @@
 
 namespace iw {
 
-namespace {
-// Cells deep under the sea are dropped.
-constexpr float kHiddenBelow = -3;
-} // namespace
-
 GlMeshCache::~GlMeshCache() {
     for (auto& [k, m] : _meshes)
         free(m);
@@ -57,7 +52,8 @@ const GlMeshCache::GpuMesh& GlMeshCache::get(const MeshData& mesh) {
     return it->second;
 }
 
-const GlMeshCache::GpuMesh* GlMeshCache::terrain(const TerrainCollider& collider, int cellsPerSide) {
+const GlMeshCache::GpuMesh* GlMeshCache::terrain(const TerrainCollider& collider, int cellsPerSide,
+                                                 float dropBelow) {
     const std::vector<float>& h = collider.heights();
     if (h.empty()) return nullptr;
     // Cheap change detection: the storage, its size and a few samples.
@@ -65,16 +61,17 @@ const GlMeshCache::GpuMesh* GlMeshCache::terrain(const TerrainCollider& collider
     TerrainEntry& e = _terrains[collider.getInstanceID()];
     e.used = true;
     if (e.mesh.vao && e.data == h.data() && e.size == h.size() && e.checksum == checksum &&
-        e.cellsPerSide == cellsPerSide)
+        e.cellsPerSide == cellsPerSide && e.dropBelow == dropBelow)
         return &e.mesh;
     free(e.mesh);
     MeshData data = MeshLibrary::terrain(collider.width(), collider.depth(), collider.spacing(), h,
-                                         cellsPerSide, kHiddenBelow);
+                                         cellsPerSide, dropBelow);
     e.mesh = upload(data);
     e.data = h.data();
     e.size = h.size();
     e.checksum = checksum;
     e.cellsPerSide = cellsPerSide;
+    e.dropBelow = dropBelow;
     return e.mesh.vao ? &e.mesh : nullptr;
 }
 
