@@ -109,6 +109,14 @@ std::uint64_t Transform::poseVersion() const {
     return stamp;
 }
 
+std::uint64_t Transform::poseVersionBelowRoot(const Transform** root) const {
+    std::uint64_t stamp = 0;
+    const Transform* t = this;
+    for (; t->_parent; t = t->_parent) stamp = std::max(stamp, t->_localStamp);
+    *root = t;
+    return stamp;
+}
+
 Vector3 Transform::position() const {
     updateWorld();
     return Vector3(_world[3]);

@@ -410,6 +410,9 @@ public:
 
     /// Increases every time the world pose of this transform or a parent changes (physics uses it).
     std::uint64_t poseVersion() const;
+    /// The newest stamp on the path below the root, and the root: a pose relative to the root
+    /// stays the same while this does not change, however the root itself moves.
+    std::uint64_t poseVersionBelowRoot(const Transform** root) const;
 
 private:
     friend class GameObject;

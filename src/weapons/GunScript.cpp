@@ -71,8 +71,36 @@ Transform* GunScript::firstMuzzle() const { return barrelOut.empty() ? nullptr :
 bool GunScript::isAligned(float e) const {
     Transform* muzzle = firstMuzzle();
     if (!muzzle) return false;
+    if (clearlyOffTarget(*muzzle, e)) return false;
     const Vector3 t = Vectors::normalized(targetPosition - muzzle->position());
     return Vectors::distance(muzzle->forward(), t) < e;
+}
+
+// A computer gun tests its alignment every frame once loaded, and the hull below it moves every
+// step: working the muzzle's pose out through turret and barrel each time was a good part of a
+// fleet's frame. The muzzle's pose relative to the hull changes only when the turret, barrel or
+// muzzle move, so it is kept, and the hull's pose gives its world pose. That differs from the
+// full product in the last bits only, so it just rules out guns that are plainly off their aim
+// point (by more than the rounding could explain); near the edge the exact test decides, so the
+// guns fire exactly when they did.
+bool GunScript::clearlyOffTarget(const Transform& muzzle, float e) const {
+    const Transform* hull = nullptr;
+    const std::uint64_t version = muzzle.poseVersionBelowRoot(&hull);
+    MuzzleInHull& kept = _muzzleInHull;
+    if (kept.muzzle != &muzzle || kept.hull != hull || kept.version != version) {
+        kept = {&muzzle, hull, version, hull->inverseTransformPoint(muzzle.position()),
+                hull->inverseTransformDirection(muzzle.forward())};
+        return false;
+    }
+    const Vector3 hullPosition = hull->position();
+    const Vector3 p = hull->transformPoint(kept.position);
+    const Vector3 f = hull->rotation() * kept.forward;
+    const Vector3 toTarget = targetPosition - p;
+    const float range = Vectors::magnitude(toTarget);
+    const float slack =
+        positionSlack * (Vectors::magnitude(hullPosition) + Vectors::magnitude(p - hullPosition) + 1.0f);
+    if (range <= 4.0f * slack) return false; // the aim point is at the muzzle: let the exact test say
+    return Vectors::distance(f, toTarget / range) > e + directionSlack + 4.0f * slack / range;
 }
 
 float GunScript::horizontalArcCosine() const {

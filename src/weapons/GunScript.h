@@ -111,6 +111,7 @@ public:
 
 private:
     Transform* firstMuzzle() const;
+    bool clearlyOffTarget(const Transform& muzzle, float e) const;
     void layByHand(const ShipCameraScript& camera, float dt);
     void layAtCameraPoint(const ShipCameraScript& camera);
     void throwShell(Transform& muzzle, bool cameraZoomed);
@@ -119,6 +120,20 @@ private:
 
     Ref<Rigidbody> _recoilBody;
     Ref<AudioSource> _audio;
+
+    /// The first muzzle's pose in its hull's frame, for a quick test of a gun that is far off its
+    /// aim point; worked out again whenever anything between the muzzle and the hull moves.
+    struct MuzzleInHull {
+        const Transform* muzzle = nullptr;
+        const Transform* hull = nullptr;
+        std::uint64_t version = 0;
+        Vector3 position{0, 0, 0};
+        Vector3 forward{0, 0, 1};
+    };
+    mutable MuzzleInHull _muzzleInHull;
+    // Bounds of the quick test's rounding (float, a few products deep), far above what it can be.
+    static constexpr float positionSlack = 1e-5f;
+    static constexpr float directionSlack = 1e-4f;
 };
 
 } // namespace iw
