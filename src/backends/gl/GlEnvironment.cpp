@@ -20,6 +20,8 @@ constexpr int kCoarseRings = 36, kCoarseSegments = 64;
 constexpr float kRingGrowth = 5;
 // Waves fade out with the distance from the viewer; beyond this share of the disc the sea is flat.
 constexpr float kWaveFadeDistance = 220;
+// Above the highest crest and below the lowest trough the waves can make (the sum of amplitudes).
+constexpr float kHighestWave = 1.0f;
 
 // The sea's light is worked out per vertex: the grid is fine where the sea is near and its pixels
 // are few where it is far, and what it shows (body colour, the sky's reflection, fresnel, haze)
@@ -311,16 +313,17 @@ void GlEnvironment::buildGrid(bool fine) {
             vertices.emplace_back(std::cos(a) * radius, std::sin(a) * radius);
         }
     }
+    // Wedge by wedge from the centre outwards, so that the wedges in view are ranges of the list.
     std::vector<std::uint32_t> indices;
     auto at = [&](int ring, int s) {
         return static_cast<std::uint32_t>(1 + (ring - 1) * segments + (s % segments));
     };
-    for (int s = 0; s < segments; ++s)
+    for (int s = 0; s < segments; ++s) {
         indices.insert(indices.end(), {0u, at(1, s), at(1, s + 1)});
-    for (int r = 1; r < rings; ++r)
-        for (int s = 0; s < segments; ++s)
+        for (int r = 1; r < rings; ++r)
             indices.insert(indices.end(), {at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s),
                                            at(r + 1, s + 1), at(r, s + 1)});
+    }
     glBindVertexArray(_gridVao);
     glBindBuffer(GL_ARRAY_BUFFER, _gridVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vector2)), vertices.data(),
@@ -332,6 +335,7 @@ void GlEnvironment::buildGrid(bool fine) {
                  indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     _gridIndexCount = static_cast<int>(indices.size());
+    _gridSegments = segments;
     _gridFine = fine;
 }
 
@@ -375,9 +379,53 @@ void GlEnvironment::drawSea(const Matrix4& viewProj, const GlLook& look, float r
     glUniform1i(sea.uniform("uShallowCount"), count);
     glUniform1i(sea.uniform("uBelow"), look.underwater ? 1 : 0);
     glBindVertexArray(_gridVao);
-    glDrawElements(GL_TRIANGLES, _gridIndexCount, GL_UNSIGNED_INT, nullptr);
+    // Only the wedges the camera can see: about a third of the disc for a level view.
+    const std::vector<bool> seen = wedgesInView(viewProj, look.cameraPosition, radius);
+    const int perWedge = _gridIndexCount / _gridSegments;
+    for (int first = 0; first < _gridSegments;) {
+        if (!seen[first]) {
+            ++first;
+            continue;
+        }
+        int end = first;
+        while (end < _gridSegments && seen[end])
+            ++end;
+        const int count = (end - first) * perWedge;
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<std::size_t>(first) * perWedge * sizeof(std::uint32_t)));
+        GlCounters::frame().add(count / 3);
+        first = end;
+    }
     glBindVertexArray(0);
-    GlCounters::frame().add(_gridIndexCount / 3);
+}
+
+std::vector<bool> GlEnvironment::wedgesInView(const Matrix4& viewProj, const Vector3& eye, float radius) const {
+    // The view volume's planes; a wedge (the centre and its outer arc, from the lowest trough to the
+    // highest crest) is hidden only when all its corners lie outside one plane.
+    const Matrix4 t = glm::transpose(viewProj);
+    const Vector4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    const float reach = radius / std::cos(Mathf::PI / static_cast<float>(_gridSegments)); // past the arc's chord
+    std::vector<bool> seen(static_cast<std::size_t>(_gridSegments));
+    for (int s = 0; s < _gridSegments; ++s) {
+        const float a0 = 2 * Mathf::PI * static_cast<float>(s) / static_cast<float>(_gridSegments);
+        const float a1 = 2 * Mathf::PI * static_cast<float>(s + 1) / static_cast<float>(_gridSegments);
+        const Vector2 flat[3] = {{eye.x, eye.z},
+                                 {eye.x + std::cos(a0) * reach, eye.z + std::sin(a0) * reach},
+                                 {eye.x + std::cos(a1) * reach, eye.z + std::sin(a1) * reach}};
+        bool visible = true;
+        for (const Vector4& plane : planes) {
+            bool inside = false;
+            for (const Vector2& f : flat)
+                for (float y : {-kHighestWave, kHighestWave})
+                    inside = inside || glm::dot(plane, Vector4(f.x, y, f.y, 1.0f)) >= 0;
+            if (!inside) {
+                visible = false;
+                break;
+            }
+        }
+        seen[static_cast<std::size_t>(s)] = visible;
+    }
+    return seen;
 }
 
 void GlEnvironment::drawSky(const Matrix4& viewProj, const GlLook& look, float distance) {

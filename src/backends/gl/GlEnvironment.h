@@ -51,10 +51,12 @@ public:
 private:
     void buildGrid(bool fine);
     void buildDome();
+    /// For each wedge of the sea disc about `eye`: whether any of it can be in view.
+    std::vector<bool> wedgesInView(const Matrix4& viewProj, const Vector3& eye, float radius) const;
     void drawSun(const Matrix4& viewProj, const GlLook& look, float distance);
     GlProgram _sea, _seaGlints, _sky, _sun;
     unsigned _gridVao = 0, _gridVbo = 0, _gridIbo = 0;
-    int _gridIndexCount = 0;
+    int _gridIndexCount = 0, _gridSegments = 1;
     bool _gridFine = true;
     unsigned _domeVao = 0, _domeVbo = 0, _domeIbo = 0;
     int _domeUpperCount = 0, _domeIndexCount = 0;

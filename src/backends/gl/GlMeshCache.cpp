@@ -6,12 +6,6 @@
 
 namespace iw {
 
-namespace {
-// Islands are drawn with at most this many cells a side, and cells deep under the sea are dropped.
-constexpr int kTerrainCellsPerSide = 96;
-constexpr float kHiddenBelow = -3;
-} // namespace
-
 GlMeshCache::~GlMeshCache() {
     for (auto& [k, m] : _meshes)
         free(m);
@@ -58,21 +52,26 @@ const GlMeshCache::GpuMesh& GlMeshCache::get(const MeshData& mesh) {
     return it->second;
 }
 
-const GlMeshCache::GpuMesh* GlMeshCache::terrain(const TerrainCollider& collider) {
+const GlMeshCache::GpuMesh* GlMeshCache::terrain(const TerrainCollider& collider, int cellsPerSide,
+                                                 float dropBelow) {
     const std::vector<float>& h = collider.heights();
     if (h.empty()) return nullptr;
     // Cheap change detection: the storage, its size and a few samples.
     float checksum = h.front() + h.back() * 3 + h[h.size() / 2] * 7 + collider.spacing() * 11;
     TerrainEntry& e = _terrains[collider.getInstanceID()];
     e.used = true;
-    if (e.mesh.vao && e.data == h.data() && e.size == h.size() && e.checksum == checksum) return &e.mesh;
+    if (e.mesh.vao && e.data == h.data() && e.size == h.size() && e.checksum == checksum &&
+        e.cellsPerSide == cellsPerSide && e.dropBelow == dropBelow)
+        return &e.mesh;
     free(e.mesh);
     MeshData data = MeshLibrary::terrain(collider.width(), collider.depth(), collider.spacing(), h,
-                                         kTerrainCellsPerSide, kHiddenBelow);
+                                         cellsPerSide, dropBelow);
     e.mesh = upload(data);
     e.data = h.data();
     e.size = h.size();
     e.checksum = checksum;
+    e.cellsPerSide = cellsPerSide;
+    e.dropBelow = dropBelow;
     return e.mesh.vao ? &e.mesh : nullptr;
 }
 

@@ -27,8 +27,9 @@ public:
 
     /// The buffers of a library mesh, uploaded on first use.
     const GpuMesh& get(const MeshData& mesh);
-    /// The buffers of an island, rebuilt when its heightfield changes; null for an empty one.
-    const GpuMesh* terrain(const TerrainCollider& collider);
+    /// The buffers of an island with at most `cellsPerSide` cells a side and without the cells
+    /// wholly below `dropBelow`, rebuilt when its heightfield or either changes; null for an empty one.
+    const GpuMesh* terrain(const TerrainCollider& collider, int cellsPerSide, float dropBelow);
     /// Frees the islands not drawn since the last call.
     void dropUnusedTerrains();
 
@@ -38,6 +39,8 @@ private:
         const float* data = nullptr;
         std::size_t size = 0;
         float checksum = 0;
+        int cellsPerSide = 0;
+        float dropBelow = 0;
         bool used = false;
     };
     static GpuMesh upload(const MeshData& mesh);

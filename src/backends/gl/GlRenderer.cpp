@@ -48,6 +48,12 @@ constexpr const char* kOverlayKey = "f1";
 constexpr int kMaxPointLights = 4;
 constexpr float kSeaShare = 0.99f;        // of the far plane covered by the sea disc
 constexpr float kSkyShare = 0.999f;       // of the far plane: the sky dome's distance
+// Islands drawn with at most this many cells a side: each cell is a few pixels at HIGH; the lower
+// modes, which draw fewer pixels, draw fewer and larger cells too.
+constexpr int kIslandCellsHigh = 96, kIslandCellsLower = 48;
+// Island cells wholly below these heights are not drawn: from above, the opaque sea hides all that
+// lies under its lowest trough; from below, the murk hides the deep ones.
+constexpr float kIslandHiddenBelowFromAbove = -1, kIslandHiddenBelowFromUnder = -3;
 constexpr float kDefaultHazeStart = 0.6f; // of the disc, when the scene has no fog
 constexpr int kRadialFillSegments = 24;
 constexpr Vector3 kDefaultSunDirection{0.35f, 0.8f, 0.3f};
@@ -768,7 +774,9 @@ struct GlRenderer::Impl {
             } else if (f.kind == Kind::Terrain) {
                 if (!withEnvironment) continue;
                 auto* t = static_cast<TerrainCollider*>(f.component);
-                const GlMeshCache::GpuMesh* gpu = meshes.terrain(*t);
+                const GlMeshCache::GpuMesh* gpu =
+                    meshes.terrain(*t, look.highQuality ? kIslandCellsHigh : kIslandCellsLower,
+                                   look.underwater ? kIslandHiddenBelowFromUnder : kIslandHiddenBelowFromAbove);
                 if (!gpu) continue;
                 Matrix4 model = glm::translate(Matrix4(1.0f), t->transform()->position()) *
                                 glm::mat4_cast(t->transform()->rotation());
