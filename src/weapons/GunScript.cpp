@@ -90,8 +90,14 @@ bool GunScript::clearlyOffTarget(const Transform& muzzle, float e) const {
     const std::uint64_t version = muzzle.poseVersionBelowRoot(&hull);
     MuzzleInHull& kept = _muzzleInHull;
     if (kept.muzzle != &muzzle || kept.hull != hull || kept.version != version) {
-        kept = {&muzzle, hull, version, hull->inverseTransformPoint(muzzle.position()),
-                hull->inverseTransformDirection(muzzle.forward())};
+        // Moved: a gun that is laying turns every frame, and would never reuse the pose it kept.
+        kept = {&muzzle, hull, version, false};
+        return false;
+    }
+    if (!kept.known) { // still since the last test: keep the pose the exact test works out anyway
+        kept.position = hull->inverseTransformPoint(muzzle.position());
+        kept.forward = hull->inverseTransformDirection(muzzle.forward());
+        kept.known = true;
         return false;
     }
     const Vector3 hullPosition = hull->position();

@@ -127,6 +127,7 @@ private:
         const Transform* muzzle = nullptr;
         const Transform* hull = nullptr;
         std::uint64_t version = 0;
+        bool known = false; // position and forward worked out for this version
         Vector3 position{0, 0, 0};
         Vector3 forward{0, 0, 1};
     };
