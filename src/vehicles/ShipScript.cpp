@@ -126,10 +126,13 @@ void ShipScript::keepAfloat(Vector3& force, Vector3& torque) {
 }
 
 Vector3 ShipScript::sideForce() const {
+    // The drift is read once; its length is the horizontal speed, and a slow hull needs no angle.
     const Vector3 drift = horisontalVelocity();
-    const float c = std::cos(Vectors::angle(drift, right()) * Mathf::Deg2Rad);
-    if (std::fabs(c) < minSideForceCosine || horizontalSpeed() <= minSideForceSpeed) return Vec3::zero;
-    return -right() * c * rigidbody()->mass() * sideForceFactor;
+    if (Vectors::magnitude(drift) <= minSideForceSpeed) return Vec3::zero;
+    const Vector3 starboard = right();
+    const float c = std::cos(Vectors::angle(drift, starboard) * Mathf::Deg2Rad);
+    if (std::fabs(c) < minSideForceCosine) return Vec3::zero;
+    return -starboard * c * rigidbody()->mass() * sideForceFactor;
 }
 
 } // namespace iw

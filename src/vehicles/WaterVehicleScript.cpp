@@ -240,13 +240,16 @@ Vector3 WaterVehicleScript::getBackPosition() const {
 Vector3 WaterVehicleScript::getStabilizatorTorque(float verticalStabilizationTorqueMultipier) const {
     Rigidbody* body = rigidbody();
     const float mass = body ? body->mass() : 0.0f;
-    const Vector3 euler = Rotations::tiltAngles(transform()->rotation());
+    // The hull's rotation and bow once: both tests read them, every physics step of every vehicle.
+    const Quaternion rotation = transform()->rotation();
+    const Vector3 bow = rotation * Vector3(0, 0, 1);
+    const Vector3 euler = Rotations::tiltAngles(rotation);
     Vector3 torque = Vec3::zero;
     const float z = euler.z;
     if (std::fabs(z) > minHeelDegrees && std::fabs(z) < maxHeelDegrees)
-        torque += forward() * rollRightingFactor * mass * std::sin(z * Mathf::Deg2Rad);
+        torque += bow * rollRightingFactor * mass * std::sin(z * Mathf::Deg2Rad);
     if (std::fabs(std::sin(euler.x * Mathf::Deg2Rad)) > minTrimSine) {
-        const float fy = forward().y;
+        const float fy = bow.y;
         const float k = isNotDeepInTheWater() ? nearSurfaceTrimFactor * verticalStabilizationTorqueMultipier
                                               : verticalStabilizationTorqueMultipier;
         torque += right() * mass * (k * Mathf::sign(fy) * std::fabs(fy));

@@ -57,6 +57,8 @@ void GunScript::awake() {
     _recoilBody = getComponentInParent<Rigidbody>();
     waterVehicle = transform()->root()->gameObject()->getComponent<WaterVehicleScript>();
     _audio = getComponent<AudioSource>();
+    // The shot's sound is made now, not at the first salvo, which would stall that frame.
+    AudioClip::load(fireSoundClip);
     maxHorizontalRotation = limitCosine(maxHorizontalRoattionAngle);
     maxVerticalRotation = limitCosine(maxVerticalRoattionAngle);
     if (!parentTransform) parentTransform = transform()->parent() ? transform()->parent() : transform();
