@@ -6,9 +6,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <vector>
 
+#include "backends/sdl/TouchTracker.h"
 #include "backends/sdl/VirtualControls.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -43,15 +43,6 @@ constexpr ContextRequest kRequests[] = {
 
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-};
-
-/// A touch as the platform follows it between frames.
-struct Tracked {
-    int fingerId = 0;
-    Vector2 position{0, 0};
-    Vector2 reported{0, 0}; // position given in the last frame
-    bool reportedOnce = false;
-    bool lifted = false;
 };
 
 std::string keyName(SDL_Keycode key) {
@@ -94,7 +85,7 @@ struct SdlPlatform::Impl {
     std::unique_ptr<SDL_Window, WindowDeleter> window;
     SDL_GLContext context = nullptr;
     bool videoUp = false;
-    std::map<long long, Tracked> touches; // by SDL finger (the mouse under its own key)
+    TouchTracker touches;
     int nextFinger = kFirstRealFinger;
     VirtualControls virtualControls;
     Uint64 lastTicks = 0;
@@ -119,52 +110,6 @@ struct SdlPlatform::Impl {
         float sx = ww > 0 ? static_cast<float>(Screen::width()) / ww : 1,
               sy = wh > 0 ? static_cast<float>(Screen::height()) / wh : 1;
         return Vector2(x * sx, Screen::height() - y * sy);
-    }
-
-    void touchDown(long long key, const Vector2& p, int fingerId) {
-        Tracked t;
-        t.fingerId = fingerId;
-        t.position = p;
-        touches[key] = t;
-    }
-    void touchMove(long long key, const Vector2& p) {
-        if (auto it = touches.find(key); it != touches.end() && !it->second.lifted) it->second.position = p;
-    }
-    void touchUp(long long key, const Vector2& p) {
-        if (auto it = touches.find(key); it != touches.end()) {
-            it->second.position = p;
-            it->second.lifted = true;
-        }
-    }
-
-    /// This frame's touch list: a touch that began and ended between two frames is reported as
-    /// begun in one and ended in the next, so the game sees both.
-    std::vector<Touch> frameTouches() {
-        std::vector<Touch> out;
-        for (auto it = touches.begin(); it != touches.end();) {
-            Tracked& t = it->second;
-            Touch touch;
-            touch.fingerId = t.fingerId;
-            touch.position = t.position;
-            if (!t.reportedOnce) {
-                touch.phase = Touch::Phase::Began;
-                t.reportedOnce = true;
-            } else if (t.lifted) {
-                touch.phase = Touch::Phase::Ended;
-                touch.deltaPosition = t.position - t.reported;
-            } else {
-                touch.deltaPosition = t.position - t.reported;
-                touch.phase =
-                    touch.deltaPosition == Vector2(0, 0) ? Touch::Phase::Stationary : Touch::Phase::Moved;
-            }
-            t.reported = t.position;
-            out.push_back(touch);
-            if (touch.phase == Touch::Phase::Ended)
-                it = touches.erase(it);
-            else
-                ++it;
-        }
-        return out;
     }
 
     void typeInto(InputField& field, const SDL_Event& e) {
@@ -323,15 +268,15 @@ void SdlPlatform::pollEvents() {
             mouse = m.fromWindow(e.button.x, e.button.y);
             if (e.button.button == SDL_BUTTON_LEFT) {
                 if (e.type == SDL_MOUSEBUTTONDOWN)
-                    m.touchDown(-1, mouse, kMouseFinger);
+                    m.touches.down(-1, mouse, kMouseFinger);
                 else
-                    m.touchUp(-1, mouse);
+                    m.touches.up(-1, mouse);
             }
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             mouse = m.fromWindow(e.motion.x, e.motion.y);
-            m.touchMove(-1, mouse);
+            m.touches.move(-1, mouse);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -340,11 +285,11 @@ void SdlPlatform::pollEvents() {
             Vector2 p(e.tfinger.x * Screen::width(), (1.0f - e.tfinger.y) * Screen::height());
             long long key = static_cast<long long>(e.tfinger.fingerId) & 0x7fffffffffffffffLL;
             if (e.type == SDL_FINGERDOWN)
-                m.touchDown(key, p, m.nextFinger++);
+                m.touches.down(key, p, m.nextFinger++);
             else if (e.type == SDL_FINGERMOTION)
-                m.touchMove(key, p);
+                m.touches.move(key, p);
             else
-                m.touchUp(key, p);
+                m.touches.up(key, p);
             break;
         }
         default:
@@ -359,7 +304,7 @@ void SdlPlatform::pollEvents() {
     Uint64 now = SDL_GetTicks64();
     float dt = static_cast<float>(now - m.lastTicks) / 1000.0f;
     m.lastTicks = now;
-    std::vector<Touch> touches = m.frameTouches();
+    std::vector<Touch> touches = m.touches.frameTouches();
     std::vector<Touch> virtualTouches = m.virtualControls.update(dt);
     touches.insert(touches.end(), virtualTouches.begin(), virtualTouches.end());
     Input::setFrameTouches(std::move(touches));
