@@ -118,8 +118,14 @@ std::uint64_t Transform::poseVersionBelowRoot(const Transform** root) const {
 }
 
 Vector3 Transform::position() const {
-    updateWorld();
-    return Vector3(_world[3]);
+    // Most reads of a node below a moved hull want only its position (a centre of mass, a muzzle
+    // for a range): its last column, worked out as updateWorld would, without the rest of the pose.
+    const std::uint64_t parentStamp = _parent ? _parent->updateWorld() : 0;
+    if (std::max(_localStamp, parentStamp) == _worldStamp) return Vector3(_world[3]);
+    if (!_parent) return _localPosition;
+    const Matrix4& p = _parent->_world;
+    const Vector3& l = _localPosition;
+    return Vector3(p[0] * l.x + p[1] * l.y + p[2] * l.z + p[3]);
 }
 
 void Transform::setPosition(const Vector3& p) {
