@@ -215,6 +215,22 @@ void setVec3(GlProgram& p, const char* name, const Vector3& v) {
     glUniform3f(p.uniform(name), v.x, v.y, v.z);
 }
 
+/// Fills a vertex array of one float vector per vertex (`components` floats) and its triangle list.
+template <class Vertex>
+void uploadIndexed(GLuint vao, GLuint vbo, GLuint ibo, const std::vector<Vertex>& vertices, int components,
+                   const std::vector<std::uint32_t>& indices) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, components, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+}
+
 } // namespace
 
 GlEnvironment::~GlEnvironment() {
@@ -288,16 +304,7 @@ void GlEnvironment::buildDome() {
     glGenVertexArrays(1, &_domeVao);
     glGenBuffers(1, &_domeVbo);
     glGenBuffers(1, &_domeIbo);
-    glBindVertexArray(_domeVao);
-    glBindBuffer(GL_ARRAY_BUFFER, _domeVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(directions.size() * sizeof(Vector3)), directions.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _domeIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    glBindVertexArray(0);
+    uploadIndexed(_domeVao, _domeVbo, _domeIbo, directions, 3, indices);
 }
 
 void GlEnvironment::buildGrid(bool fine) {
@@ -324,16 +331,7 @@ void GlEnvironment::buildGrid(bool fine) {
             indices.insert(indices.end(), {at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s),
                                            at(r + 1, s + 1), at(r, s + 1)});
     }
-    glBindVertexArray(_gridVao);
-    glBindBuffer(GL_ARRAY_BUFFER, _gridVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vector2)), vertices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vector2), nullptr);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _gridIbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    glBindVertexArray(0);
+    uploadIndexed(_gridVao, _gridVbo, _gridIbo, vertices, 2, indices);
     _gridIndexCount = static_cast<int>(indices.size());
     _gridSegments = segments;
     _gridFine = fine;
