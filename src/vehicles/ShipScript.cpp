@@ -130,7 +130,9 @@ Vector3 ShipScript::sideForce() const {
     const Vector3 drift = horisontalVelocity();
     if (Vectors::magnitude(drift) <= minSideForceSpeed) return Vec3::zero;
     const Vector3 starboard = right();
-    const float c = std::cos(Vectors::angle(drift, starboard) * Mathf::Deg2Rad);
+    // The cosine of the drift's angle to starboard straight from the dot product (both non-zero:
+    // the drift is above the minimum speed, starboard a unit vector), not through atan2 and cos.
+    const float c = glm::dot(drift, starboard) / (Vectors::magnitude(drift) * Vectors::magnitude(starboard));
     if (std::fabs(c) < minSideForceCosine) return Vec3::zero;
     return -starboard * c * rigidbody()->mass() * sideForceFactor;
 }
