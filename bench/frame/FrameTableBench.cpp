@@ -107,8 +107,8 @@ Row combine(const std::vector<Run>& runs) {
         row.bulletMs += best->bulletMs / kBlocks;
         const double ratio = best->bulletMs > 0 ? best->frameMs / best->bulletMs : 0;
         if (std::getenv("IW_BENCH_BLOCKS"))
-            std::fprintf(stderr, "%s, block %d: %.4f ms, Bullet %.4f ms, %.2fx\n", row.what.c_str(), b, best->frameMs,
-                         best->bulletMs, ratio);
+            std::fprintf(stderr, "%s, block %d: %.4f ms, Bullet %.4f ms, %.2fx\n", row.what.c_str(), b,
+                         best->frameMs, best->bulletMs, ratio);
         row.ratioLow = std::min(row.ratioLow, ratio);
         row.ratioHigh = std::max(row.ratioHigh, ratio);
     }
@@ -194,8 +194,8 @@ std::vector<RenderRow> renderFrames(const std::string& program, const char* thre
     try {
         const nlohmann::json j = nlohmann::json::parse(std::ifstream(out));
         for (const auto& b : j.at("benchmarks"))
-            rows.push_back({b.value("name", std::string()), b.value("real_time", -1.0), b.value("drawCalls", 0.0),
-                            b.value("triangles", 0.0)});
+            rows.push_back({b.value("name", std::string()), b.value("real_time", -1.0),
+                            b.value("drawCalls", 0.0), b.value("triangles", 0.0)});
     } catch (...) {
         rows.clear();
     }
@@ -226,8 +226,8 @@ void printSimulation(const std::vector<Row>& rows) {
     std::printf("| Simulation frame (1/40 s, headless) | Frame | Bullet's step inside it | Frame / step | "
                 "across blocks |\n|---|---|---|---|---|\n");
     for (const Row& r : rows)
-        std::printf("| %s | %.4f ms | %.4f ms | %.2f× | %.2f–%.2f× |\n", r.what.c_str(), r.frameMs, r.bulletMs,
-                    r.bulletMs > 0 ? r.frameMs / r.bulletMs : 0.0, r.ratioLow, r.ratioHigh);
+        std::printf("| %s | %.4f ms | %.4f ms | %.2f× | %.2f–%.2f× |\n", r.what.c_str(), r.frameMs,
+                    r.bulletMs, r.bulletMs > 0 ? r.frameMs / r.bulletMs : 0.0, r.ratioLow, r.ratioHigh);
     std::fflush(stdout);
 }
 
@@ -238,12 +238,14 @@ void printRender(const std::string& program, const std::string& dir) {
     }
     const std::vector<RenderRow> two = renderFrames(program, "2", dir);
     const std::vector<RenderRow> all = renderFrames(program, nullptr, dir);
-    std::printf("\n| Render frame at 1280 × 720 (bench/render) | LP_NUM_THREADS=2 | default threads | draw calls | "
-                "triangles |\n|---|---|---|---|---|\n");
+    std::printf(
+        "\n| Render frame at 1280 × 720 (bench/render) | LP_NUM_THREADS=2 | default threads | draw calls | "
+        "triangles |\n|---|---|---|---|---|\n");
     const std::vector<RenderRow>& names = two.empty() ? all : two;
     for (const RenderRow& row : names) {
         auto cell = [&](const std::vector<RenderRow>& v) {
-            const auto it = std::find_if(v.begin(), v.end(), [&](const RenderRow& r) { return r.name == row.name; });
+            const auto it =
+                std::find_if(v.begin(), v.end(), [&](const RenderRow& r) { return r.name == row.name; });
             char b[32];
             if (it != v.end() && it->ms >= 0)
                 std::snprintf(b, sizeof b, "%.1f ms", it->ms);

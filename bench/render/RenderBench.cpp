@@ -242,7 +242,8 @@ void screenshots(const std::string& dir) {
     for (const Shot& shot : shots) {
         setQuality(shot.quality);
         Frame frame(shot.vehicles);
-        if (shot.towardsSun) GameObject::find("MainCamera")->transform()->setRotation(Rotations::euler(22, 150, 0));
+        if (shot.towardsSun)
+            GameObject::find("MainCamera")->transform()->setRotation(Rotations::euler(22, 150, 0));
         for (int i = 0; i < 40; ++i) {
             g_platform->pollEvents();
             frame.world.step(kFrame);

@@ -105,14 +105,16 @@ std::uint64_t Transform::updateWorld() const {
 
 std::uint64_t Transform::poseVersion() const {
     std::uint64_t stamp = _localStamp;
-    for (const Transform* t = _parent; t; t = t->_parent) stamp = std::max(stamp, t->_localStamp);
+    for (const Transform* t = _parent; t; t = t->_parent)
+        stamp = std::max(stamp, t->_localStamp);
     return stamp;
 }
 
 std::uint64_t Transform::poseVersionBelowRoot(const Transform** root) const {
     std::uint64_t stamp = 0;
     const Transform* t = this;
-    for (; t->_parent; t = t->_parent) stamp = std::max(stamp, t->_localStamp);
+    for (; t->_parent; t = t->_parent)
+        stamp = std::max(stamp, t->_localStamp);
     *root = t;
     return stamp;
 }

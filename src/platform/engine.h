@@ -428,7 +428,7 @@ private:
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1, 1, 1};
-    std::uint64_t _localStamp; // 64 bits: the web build's long would wrap within a long session
+    std::uint64_t _localStamp;             // 64 bits: the web build's long would wrap within a long session
     mutable std::uint64_t _worldStamp = 0; // the path's newest stamp when _world was computed
     mutable Matrix4 _world{1.0f};
     mutable Quaternion _worldRotation{1, 0, 0, 0};

@@ -237,7 +237,8 @@ TEST_F(Hud, AHitFlashesTheTextureOverTheScreenInTheTintAndFades) {
     const GUI::Command* drawn = flashDrawn(*flash);
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(drawn->position, Vector2(0, 0));
-    EXPECT_EQ(drawn->size, Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())));
+    EXPECT_EQ(drawn->size,
+              Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())));
     EXPECT_GT(drawn->color.a, 0.45f);
     EXPECT_LT(drawn->color.a, 0.5f);
     EXPECT_GT(drawn->color.r, 0.8f);

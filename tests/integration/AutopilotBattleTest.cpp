@@ -45,8 +45,8 @@ TEST(AutopilotBattle, EndsWithItsPageAndTheAwardReachesTheStoredProfile) {
     const nlohmann::json after = parse(run(data + " --dump-prefs"));
     ASSERT_TRUE(after.is_object());
     // Coins never changed are not stored: the profile then reads the starting amount.
-    const int coins = after.contains("own_coins") ? after["own_coins"]["value"].get<int>()
-                                                  : r["profileCoins"].get<int>();
+    const int coins =
+        after.contains("own_coins") ? after["own_coins"]["value"].get<int>() : r["profileCoins"].get<int>();
     EXPECT_EQ(coins, r["profileCoins"].get<int>());
     if (outcome == "victory") {
         EXPECT_EQ(r["page"], "winMenu");

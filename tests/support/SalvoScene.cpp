@@ -76,8 +76,10 @@ Camera* SalvoScene::addSea(const Vector3& at) {
     return cam;
 }
 
-GameObject* SalvoScene::addVehicle(const std::string& name, const std::string& side, const Vector3& at, float yaw) {
-    GameObject* v = Object::instantiate(Resources::load("PlayerShips/" + name), at, Rotations::euler(0, yaw, 0));
+GameObject* SalvoScene::addVehicle(const std::string& name, const std::string& side, const Vector3& at,
+                                   float yaw) {
+    GameObject* v =
+        Object::instantiate(Resources::load("PlayerShips/" + name), at, Rotations::euler(0, yaw, 0));
     v->setTag(side);
     v->setLayer(LayerMask::nameToLayer(side));
     v->setActive(true);
@@ -93,8 +95,10 @@ SalvoScene::SalvoScene(int vehicles, bool projectiles) : _projectiles(projectile
     Registry::playerCurrentPosition = Vector3(0, 0, 150);
     for (int i = 0; i < vehicles; ++i) {
         const bool enemy = i % 2 == 1;
-        const Vector3 at(kFirstInLine + kLineSpacing * static_cast<float>(i / 2), 0, enemy ? kEnemyLine : kFriendLine);
-        GameObject* v = addVehicle(kVehicleNames[i % 8], enemy ? "Enemy" : "Friend", at, enemy ? 270.0f : 90.0f);
+        const Vector3 at(kFirstInLine + kLineSpacing * static_cast<float>(i / 2), 0,
+                         enemy ? kEnemyLine : kFriendLine);
+        GameObject* v =
+            addVehicle(kVehicleNames[i % 8], enemy ? "Enemy" : "Friend", at, enemy ? 270.0f : 90.0f);
         (enemy ? _enemies : _friends).push_back(v->getComponent<WaterVehicleScript>());
     }
     for (int i = 0; i < kSettleFrames; ++i)
@@ -118,9 +122,12 @@ WaterVehicleScript* SalvoScene::pick(bool enemy) {
 
 void SalvoScene::topUp() {
     if (_friends.empty() || _enemies.empty()) return;
-    while (alive(_shells) < kShells) shell();
-    while (alive(_torpedoes) < kTorpedoes) torpedo();
-    while (alive(_rockets) < kRockets) rocket();
+    while (alive(_shells) < kShells)
+        shell();
+    while (alive(_torpedoes) < kTorpedoes)
+        torpedo();
+    while (alive(_rockets) < kRockets)
+        rocket();
 }
 
 /// A shell from a random gun of either side at a random vehicle of the other.
@@ -163,7 +170,8 @@ template <class T> void SalvoScene::track(std::vector<Ref<T>>& list) {
     const auto objects = world.allObjects();
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
         if (T* t = (*it)->getComponent<T>()) {
-            const bool counted = std::any_of(list.begin(), list.end(), [t](const Ref<T>& r) { return r.get() == t; });
+            const bool counted =
+                std::any_of(list.begin(), list.end(), [t](const Ref<T>& r) { return r.get() == t; });
             list.push_back(counted ? list.back() : Ref<T>(t));
             return;
         }

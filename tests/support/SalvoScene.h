@@ -36,7 +36,8 @@ public:
     /// under the surface for the shells that fall short, and the main camera at `at`.
     static Camera* addSea(const Vector3& at);
     /// A vehicle from its template on `side` ("Friend" or "Enemy"), under way with no orders.
-    static GameObject* addVehicle(const std::string& name, const std::string& side, const Vector3& at, float yaw);
+    static GameObject* addVehicle(const std::string& name, const std::string& side, const Vector3& at,
+                                  float yaw);
 
     /// Two lines of `vehicles` facing each other across 240 m, broadside on, settled on the water;
     /// with `projectiles`, every step keeps the salvo in flight between them.

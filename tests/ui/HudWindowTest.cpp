@@ -195,8 +195,10 @@ struct EndPage {
 void PrintTo(const EndPage& e, std::ostream* os) { *os << e.name; }
 
 const EndPage kEndPages[] = {
-    {"Victory", "--game battle --enemies 1 --friends 7 --autopilot", "victory", "winMenu", "Victory", 0, true},
-    {"Defeat", "--game battle --enemies 8 --friends 0 --difficulty hard", "defeat", "deathMenu", "Defeat", 0, false},
+    {"Victory", "--game battle --enemies 1 --friends 7 --autopilot", "victory", "winMenu", "Victory", 0,
+     true},
+    {"Defeat", "--game battle --enemies 8 --friends 0 --difficulty hard", "defeat", "deathMenu", "Defeat", 0,
+     false},
     {"GameFinished", "--game free --time-limit 3", "finished", "gameFinishedMenu", "Game Finished", 2, true},
 };
 

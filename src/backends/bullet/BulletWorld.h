@@ -214,8 +214,8 @@ private:
 
     std::vector<Contact> _contacts;
     std::vector<ContactKey> _touching; // sorted: pairs in contact after the last step
-    std::vector<ContactKey> _touchingNext; // kept only for its storage
-    unsigned long _layerChanges = ~0ul;    // GameObject::layerChanges() at the last sync
+    std::vector<ContactKey> _touchingNext;                      // kept only for its storage
+    unsigned long _layerChanges = ~0ul;                         // GameObject::layerChanges() at the last sync
     std::vector<std::pair<std::size_t, std::size_t>> _newPairs; // ranges of _contacts that began
 };
 

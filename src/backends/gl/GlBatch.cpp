@@ -103,8 +103,8 @@ void GlBatch::flush() {
     // New storage of just the quads drawn, so the driver need not wait for the previous draw: a
     // whole-capacity buffer each flush is megabytes of allocation per frame for a software driver,
     // which fragments the process heap.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)), _vertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
+                 _vertices.data(), GL_STREAM_DRAW);
     GLsizei quads = static_cast<GLsizei>(_vertices.size() / 4);
     glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);

@@ -205,8 +205,8 @@ constexpr Wave kWaves[4] = {
 
 // The dome's rings by elevation in degrees, close together near the horizon where the haze and the
 // sky's gradient change fastest; the poles are single vertices.
-constexpr float kDomeRings[] = {-75, -60, -45, -32, -20, -12, -6, -3, -1, 0,  0.5f, 1,  1.7f, 2.5f, 3.4f,
-                                4.5f, 6,  8,   11,  15,  20,  26, 33, 41, 50, 60,   71, 82};
+constexpr float kDomeRings[] = {-75,  -60,  -45, -32, -20, -12, -6, -3, -1, 0,  0.5f, 1,  1.7f, 2.5f,
+                                3.4f, 4.5f, 6,   8,   11,  15,  20, 26, 33, 41, 50,   60, 71,   82};
 constexpr int kDomeSegments = 48;
 // The sun's quad: half its side as a share of the distance (its disc fades out within 7 degrees).
 constexpr float kSunHalfSize = 0.13f;
@@ -289,15 +289,15 @@ void GlEnvironment::buildDome() {
     std::vector<std::uint32_t> indices;
     for (int r = horizon; r + 1 < rings; ++r)
         for (int s = 0; s < kDomeSegments; ++s)
-            indices.insert(indices.end(), {at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1),
-                                           at(r + 1, s)});
+            indices.insert(indices.end(), {at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r, s),
+                                           at(r + 1, s + 1), at(r + 1, s)});
     for (int s = 0; s < kDomeSegments; ++s)
         indices.insert(indices.end(), {at(rings - 1, s), at(rings - 1, s + 1), top});
     _domeUpperCount = static_cast<int>(indices.size());
     for (int r = 0; r < horizon; ++r)
         for (int s = 0; s < kDomeSegments; ++s)
-            indices.insert(indices.end(), {at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1),
-                                           at(r + 1, s)});
+            indices.insert(indices.end(), {at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r, s),
+                                           at(r + 1, s + 1), at(r + 1, s)});
     for (int s = 0; s < kDomeSegments; ++s)
         indices.insert(indices.end(), {0u, at(0, s + 1), at(0, s)});
     _domeIndexCount = static_cast<int>(indices.size());
@@ -390,19 +390,22 @@ void GlEnvironment::drawSea(const Matrix4& viewProj, const GlLook& look, float r
             ++end;
         const int count = (end - first) * perWedge;
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<std::size_t>(first) * perWedge * sizeof(std::uint32_t)));
+                       reinterpret_cast<const void*>(static_cast<std::size_t>(first) * perWedge *
+                                                     sizeof(std::uint32_t)));
         GlCounters::frame().add(count / 3);
         first = end;
     }
     glBindVertexArray(0);
 }
 
-std::vector<bool> GlEnvironment::wedgesInView(const Matrix4& viewProj, const Vector3& eye, float radius) const {
+std::vector<bool> GlEnvironment::wedgesInView(const Matrix4& viewProj, const Vector3& eye,
+                                              float radius) const {
     // The view volume's planes; a wedge (the centre and its outer arc, from the lowest trough to the
     // highest crest) is hidden only when all its corners lie outside one plane.
     const Matrix4 t = glm::transpose(viewProj);
     const Vector4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-    const float reach = radius / std::cos(Mathf::PI / static_cast<float>(_gridSegments)); // past the arc's chord
+    const float reach =
+        radius / std::cos(Mathf::PI / static_cast<float>(_gridSegments)); // past the arc's chord
     std::vector<bool> seen(static_cast<std::size_t>(_gridSegments));
     for (int s = 0; s < _gridSegments; ++s) {
         const float a0 = 2 * Mathf::PI * static_cast<float>(s) / static_cast<float>(_gridSegments);

@@ -774,9 +774,9 @@ struct GlRenderer::Impl {
             } else if (f.kind == Kind::Terrain) {
                 if (!withEnvironment) continue;
                 auto* t = static_cast<TerrainCollider*>(f.component);
-                const GlMeshCache::GpuMesh* gpu =
-                    meshes.terrain(*t, look.highQuality ? kIslandCellsHigh : kIslandCellsLower,
-                                   look.underwater ? kIslandHiddenBelowFromUnder : kIslandHiddenBelowFromAbove);
+                const GlMeshCache::GpuMesh* gpu = meshes.terrain(
+                    *t, look.highQuality ? kIslandCellsHigh : kIslandCellsLower,
+                    look.underwater ? kIslandHiddenBelowFromUnder : kIslandHiddenBelowFromAbove);
                 if (!gpu) continue;
                 Matrix4 model = glm::translate(Matrix4(1.0f), t->transform()->position()) *
                                 glm::mat4_cast(t->transform()->rotation());
@@ -879,7 +879,8 @@ bool GlRenderer::init(std::string& error) {
         break;
     }
     if (!m.mesh.build("mesh", kMeshVertex, kMeshFragment, error)) return false;
-    if (!m.meshTextured.build("mesh", kMeshVertex, std::string("#define TEXTURED 1\n") + kMeshFragment, error))
+    if (!m.meshTextured.build("mesh", kMeshVertex, std::string("#define TEXTURED 1\n") + kMeshFragment,
+                              error))
         return false;
     glGenBuffers(1, &m.instanceVbo);
     if (!m.batch.init(error)) return false;

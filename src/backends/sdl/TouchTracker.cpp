@@ -11,7 +11,8 @@ void TouchTracker::down(long long key, const Vector2& position, int fingerId) {
 }
 
 void TouchTracker::move(long long key, const Vector2& position) {
-    if (auto it = _touches.find(key); it != _touches.end() && !it->second.lifted) it->second.position = position;
+    if (auto it = _touches.find(key); it != _touches.end() && !it->second.lifted)
+        it->second.position = position;
 }
 
 void TouchTracker::up(long long key, const Vector2& position) {
@@ -38,7 +39,8 @@ std::vector<Touch> TouchTracker::frameTouches() {
             if (t.lifted)
                 touch.phase = Touch::Phase::Ended;
             else
-                touch.phase = touch.deltaPosition == Vector2(0, 0) ? Touch::Phase::Stationary : Touch::Phase::Moved;
+                touch.phase =
+                    touch.deltaPosition == Vector2(0, 0) ? Touch::Phase::Stationary : Touch::Phase::Moved;
             t.reported = t.position;
         }
         out.push_back(touch);

@@ -116,7 +116,8 @@ Camera* Camera::main() {
     // every ship asks every physics step.
     Camera* first = nullptr;
     for (const Ref<Camera>& r : enabledCameras())
-        if (Camera* c = r.get(); running(c) && c->compareTag("MainCamera") && (!first || c->depth < first->depth))
+        if (Camera* c = r.get();
+            running(c) && c->compareTag("MainCamera") && (!first || c->depth < first->depth))
             first = c;
     return first;
 }
