@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "wire/Wire.h"
 
 namespace {
@@ -33,24 +34,11 @@ struct Server {
     pid_t pid = -1;
     int port = 0;
     bool start(const std::string& exe, int rooms) {
-        const std::string maxRooms = std::to_string(rooms);
-        int out[2];
-        if (pipe(out) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            execl(exe.c_str(), exe.c_str(), "--listen", "127.0.0.1:0", "--max-peers-per-address", "4000",
-                  "--max-rooms", maxRooms.c_str(), "--timeout", "30", "--log", "/dev/null", nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        close(out[0]);
-        const auto colon = line.rfind(':');
-        port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+        int output = -1;
+        pid = test::startWithOutput({exe, "--listen", "127.0.0.1:0", "--max-peers-per-address", "4000",
+                                     "--max-rooms", std::to_string(rooms), "--timeout", "30", "--log", "/dev/null"},
+                                    output);
+        port = test::readListeningPort(output);
         return port > 0;
     }
     /// Resident memory in KB.

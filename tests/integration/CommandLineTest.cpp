@@ -15,9 +15,8 @@ struct ProgramRun {
     std::string out;
 };
 
-/// Runs the program with these arguments; stdout is captured, stderr dropped.
-ProgramRun ironwake(const std::string& args) {
-    std::string cmd = std::string(IRONWAKE_BINARY_DIR) + "/src/app/ironwake " + args + " 2>/dev/null";
+/// Runs a shell command; what it writes to stdout is captured.
+ProgramRun capture(const std::string& cmd) {
     ProgramRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -26,6 +25,11 @@ ProgramRun ironwake(const std::string& args) {
     int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+/// Runs the program with these arguments; stdout is captured, stderr dropped.
+ProgramRun ironwake(const std::string& args) {
+    return capture(std::string(IRONWAKE_BINARY_DIR) + "/src/app/ironwake " + args + " 2>/dev/null");
 }
 
 nlohmann::json parse(const std::string& text) {
@@ -72,15 +76,8 @@ TEST(CommandLine, AHeadlessRunReportsItsFramesAndTheFreeGameItPlayed) {
 /// Runs the program (stopped after 60 s, so that a run that would never end fails instead);
 /// stderr is captured, stdout dropped.
 ProgramRun ironwakeErrors(const std::string& args) {
-    std::string cmd = "timeout 60 " + std::string(IRONWAKE_BINARY_DIR) + "/src/app/ironwake " + args + " 2>&1 >/dev/null";
-    ProgramRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-    int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return capture("timeout 60 " + std::string(IRONWAKE_BINARY_DIR) + "/src/app/ironwake " + args +
+                   " 2>&1 >/dev/null");
 }
 
 TEST(CommandLine, EachBadCommandLineGetsAClearShortMessageAndExitTwo) {

@@ -23,6 +23,8 @@
 #include "support/TestWorld.h"
 #include "wire/Wire.h"
 
+#include "support/ChildProcess.h"
+
 namespace iw::test {
 
 /// ironwake-server as a child process. Port 0 picks a free port (read from its first line).
@@ -35,31 +37,13 @@ public:
 
     void start(int port) {
         _statsFile = _dir.str() + "/stats.json";
-        int out[2];
-        if (pipe(out) != 0) return;
-        _pid = fork();
-        if (_pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            std::vector<std::string> args = {std::string(IRONWAKE_BINARY_DIR) + "/server/ironwake-server",
-                                             "--listen", "127.0.0.1:" + std::to_string(port), "--stats",
-                                             _statsFile, "--log", _dir.str() + "/server.log"};
-            args.insert(args.end(), _extra.begin(), _extra.end());
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        // "ironwake-server listening on 127.0.0.1:PORT"
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        close(out[0]);
-        const auto colon = line.rfind(':');
-        _port = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
+        std::vector<std::string> args = {std::string(IRONWAKE_BINARY_DIR) + "/server/ironwake-server", "--listen",
+                                         "127.0.0.1:" + std::to_string(port), "--stats", _statsFile, "--log",
+                                         _dir.str() + "/server.log"};
+        args.insert(args.end(), _extra.begin(), _extra.end());
+        int output = -1;
+        _pid = startWithOutput(std::move(args), output);
+        _port = readListeningPort(output);
     }
     /// Stops the server: SIGTERM lets it tell every client, SIGKILL does not.
     void stop(int signal = SIGTERM) {
