@@ -240,6 +240,10 @@ struct GlRenderer::Impl {
     std::vector<Found> found;
     bool showOverlay = false;
     bool interfacePass = false; // the flat things being drawn are an orthographic camera's
+    // Desktop drivers draw what they are given as it comes (a software one from each batch handed
+    // over), so the frame's largest passes go first and are flushed; a phone's tile-based GPU draws
+    // a whole frame at once, and a flush in the middle would cost it a second pass over its tiles.
+    bool flushSeaAndSkyFirst = false;
     bool loading = false; // no camera this frame: a scene is still on its way
     std::chrono::steady_clock::time_point lastGui = std::chrono::steady_clock::now();
     double smoothedFrameMs = 0;
@@ -879,23 +883,40 @@ struct GlRenderer::Impl {
         setLook(viewProj, look);
         std::sort(opaque.begin(), opaque.end(),
                   [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
-        // Every mesh's faces point out of its shape and islands are height fields seen from above,
-        // so faces turned away from the camera are hidden: the rasteriser need not visit them.
-        // (World space is left-handed: a face towards the camera winds clockwise on screen.)
-        if (!cam.orthographic) {
-            glFrontFace(GL_CW);
-            glEnable(GL_CULL_FACE);
-        }
-        drawMeshes(opaque, cam.orthographic, GlDrawRuns<MeshKey>::Order::Any);
-        drawMeshes(islands, false, GlDrawRuns<MeshKey>::Order::Any, Lighting::PerVertex);
-        glDisable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-        if (withEnvironment) {
+        auto drawOpaque = [&] {
+            // Every mesh's faces point out of its shape and islands are height fields seen from
+            // above, so faces turned away from the camera are hidden: the rasteriser need not visit
+            // them. (World space is left-handed: a face towards the camera winds clockwise on screen.)
+            if (!cam.orthographic) {
+                glFrontFace(GL_CW);
+                glEnable(GL_CULL_FACE);
+            }
+            drawMeshes(opaque, cam.orthographic, GlDrawRuns<MeshKey>::Order::Any);
+            drawMeshes(islands, false, GlDrawRuns<MeshKey>::Order::Any, Lighting::PerVertex);
+            glDisable(GL_CULL_FACE);
+            glFrontFace(GL_CCW);
+        };
+        auto drawEnvironment = [&] {
             environment.drawSea(viewProj, look, cam.farClipPlane * kSeaShare, shallows);
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_FALSE);
             environment.drawSky(viewProj, look, cam.farClipPlane * kSkyShare);
             glDepthFunc(GL_LESS);
+            glDepthMask(GL_TRUE);
+        };
+        if (!withEnvironment) {
+            drawOpaque();
+        } else if (flushSeaAndSkyFirst) {
+            // The sea and the sky are most of the frame's pixels: handed over first, they are being
+            // drawn while the meshes' vertices are still worked out. (What lies under the meshes is
+            // drawn over: a few per cent of the pixels.)
+            drawEnvironment();
+            glFlush();
+            drawOpaque();
+        } else {
+            // Opaque meshes first, front to back, so the sea and the sky skip the pixels they cover.
+            drawOpaque();
+            drawEnvironment();
         }
 
         glEnable(GL_BLEND);
@@ -962,6 +983,7 @@ bool GlRenderer::init(std::string& error) {
                          "#define VERTEX_LIGHT 1\n" + std::string(kMeshFragment), error))
         return false;
     glGenBuffers(1, &m.instanceVbo);
+    m.flushSeaAndSkyFirst = epoxy_is_desktop_gl();
     if (!m.present.build("present", kPresentVertex, kPresentFragment, error)) return false;
     glGenVertexArrays(1, &m.presentVao);
     if (!m.batch.init(error)) return false;
