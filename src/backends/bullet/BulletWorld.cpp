@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "backends/bullet/BulletConvert.h"
@@ -32,6 +33,10 @@ constexpr float kMinMass = 1e-7f;
 constexpr float kSweepShare = 0.5f;
 // The swept sphere's radius as a share of half the body's smallest extent.
 constexpr float kSweepRadiusShare = 0.9f;
+// How far the box around a sweep reaches beyond the sphere's path, as a share of its radius and in
+// metres: Bullet grows its own box by the sphere's rounding-level turn, far less than this.
+constexpr float kSweepBoxShare = 1.5f;
+constexpr float kSweepBoxMargin = 0.05f;
 
 // The matrix that the compound-child filter reads (Bullet's hook for it is a plain function).
 std::array<std::uint32_t, 32> g_matrix = [] {
@@ -797,9 +802,18 @@ void BulletWorld::stopFastBodies() {
         const btVector3 motion = to - from;
         const float smallest = b.smallestExtent;
         if (motion.length() <= kSweepShare * smallest) continue;
-        btTransform pose = b.body->getWorldTransform();
-        _sweepShape->setUnscaledRadius(std::max(0.5f * smallest * kSweepRadiusShare, 1e-3f));
+        const float radius = std::max(0.5f * smallest * kSweepRadiusShare, 1e-3f);
         SweepCollector sweep(&b, motion);
+        // Most fast bodies are shells over open water: a box around the path that meets nothing
+        // they could hit rules the sweep out (Bullet would look in the same boxes, and find nothing).
+        const btVector3 reach(kSweepBoxShare * radius + kSweepBoxMargin, kSweepBoxShare * radius + kSweepBoxMargin,
+                              kSweepBoxShare * radius + kSweepBoxMargin);
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        if (!mayMeetAnything(btDbvtVolume::FromMM(lo - reach, hi + reach), sweep)) continue;
+        btTransform pose = b.body->getWorldTransform();
+        _sweepShape->setUnscaledRadius(radius);
         _dynamics->convexSweepTest(_sweepShape.get(), btTransform(pose.getRotation(), from),
                                    btTransform(pose.getRotation(), to), sweep);
         if (!sweep.hasHit()) continue;
@@ -807,6 +821,26 @@ void BulletWorld::stopFastBodies() {
         b.body->setWorldTransform(pose);
         b.body->setInterpolationWorldTransform(pose);
     }
+}
+
+bool BulletWorld::mayMeetAnything(const btDbvtVolume& box, const btCollisionWorld::ConvexResultCallback& sweep) {
+    for (const btDbvt& set : _broadphase->m_sets) {
+        if (!set.m_root) continue;
+        _sweepStack.clear();
+        _sweepStack.push_back(set.m_root);
+        while (!_sweepStack.empty()) {
+            const btDbvtNode* node = _sweepStack.back();
+            _sweepStack.pop_back();
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                _sweepStack.push_back(node->childs[0]);
+                _sweepStack.push_back(node->childs[1]);
+            } else if (sweep.needsCollision(static_cast<btDbvtProxy*>(node->data))) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void BulletWorld::writeBack() {
@@ -820,8 +854,12 @@ void BulletWorld::writeBack() {
         Transform* t = b.rigidbody->transform();
         t->setPositionAndRotation(position, rotation);
         b.poseVersion = t->poseVersion();
-        for (ColliderRecord* c : b.members)
-            c->poseVersion = c->collider->transform()->poseVersion();
+        // The body's stamp is now the newest of all, and every member lies at or below it: each
+        // member's path has that stamp as its newest too (no walk up from each collider).
+        for (ColliderRecord* c : b.members) {
+            assert(c->collider->transform()->poseVersion() == b.poseVersion);
+            c->poseVersion = b.poseVersion;
+        }
         placeTriggers(b);
     }
 }

@@ -187,6 +187,8 @@ private:
     void syncBody(detail::BodyRecord& b);
     void integrate(float dt);
     void stopFastBodies();
+    /// Whether the broadphase holds anything a sweep could stop at within `box`.
+    bool mayMeetAnything(const btDbvtVolume& box, const btCollisionWorld::ConvexResultCallback& sweep);
     void writeBack();
     void placeTriggers(detail::BodyRecord& b);
     void collectContacts();
@@ -194,13 +196,14 @@ private:
 
     std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
-    std::unique_ptr<btBroadphaseInterface> _broadphase;
+    std::unique_ptr<btDbvtBroadphase> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btOverlapFilterCallback> _filter;
     std::unique_ptr<btDiscreteDynamicsWorld> _dynamics;
     std::unique_ptr<btSphereShape> _querySphereShape;
     std::unique_ptr<btCollisionObject> _querySphere;
     std::unique_ptr<btSphereShape> _sweepShape;
+    std::vector<const btDbvtNode*> _sweepStack; // kept only for its storage
 
     std::vector<std::unique_ptr<detail::BodyRecord>> _bodies;
     std::vector<std::unique_ptr<detail::ColliderRecord>> _colliders;
