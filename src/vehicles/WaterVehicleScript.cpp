@@ -269,10 +269,14 @@ Vector3 WaterVehicleScript::getBackPosition() const {
 }
 
 Vector3 WaterVehicleScript::getStabilizatorTorque(float verticalStabilizationTorqueMultipier) const {
+    return getStabilizatorTorque(verticalStabilizationTorqueMultipier, transform()->rotation());
+}
+
+Vector3 WaterVehicleScript::getStabilizatorTorque(float verticalStabilizationTorqueMultipier,
+                                                  const Quaternion& rotation) const {
     Rigidbody* body = rigidbody();
     const float mass = body ? body->mass() : 0.0f;
-    // The hull's rotation and bow once: both tests read them, every physics step of every vehicle.
-    const Quaternion rotation = transform()->rotation();
+    // The hull's bow once: both tests read it, every physics step of every vehicle.
     const Vector3 bow = rotation * Vector3(0, 0, 1);
     // Under way a hull is level nine steps in ten: the angles (two atan2 and more) only when a
     // test is not plain from the rotation itself.
@@ -290,7 +294,7 @@ Vector3 WaterVehicleScript::getStabilizatorTorque(float verticalStabilizationTor
         const float fy = bow.y;
         const float k = isNotDeepInTheWater() ? nearSurfaceTrimFactor * verticalStabilizationTorqueMultipier
                                               : verticalStabilizationTorqueMultipier;
-        torque += right() * mass * (k * Mathf::sign(fy) * std::fabs(fy));
+        torque += rotation * Vector3(1, 0, 0) * mass * (k * Mathf::sign(fy) * std::fabs(fy));
     }
     return torque;
 }
