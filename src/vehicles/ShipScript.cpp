@@ -62,9 +62,11 @@ void ShipScript::checkPosition() {
 }
 
 void ShipScript::faceLabelToCamera() {
-    GameObject* label = effects.teamLable.get();
+    // The camera first: without one (a headless run) the label is not even looked up.
     Camera* camera = Camera::main();
-    if (label && camera) label->transform()->lookAt(camera->transform()->position());
+    if (!camera) return;
+    if (GameObject* label = effects.teamLable.get())
+        label->transform()->lookAt(camera->transform()->position());
 }
 
 void ShipScript::fixedUpdate() {
