@@ -94,7 +94,7 @@ std::uint64_t Transform::updateWorld() const {
         for (int c = 0; c < 3; ++c)
             _world[c] = p[0] * local[c].x + p[1] * local[c].y + p[2] * local[c].z;
         _world[3] = p[0] * local[3].x + p[1] * local[3].y + p[2] * local[3].z + p[3];
-        _worldRotation = glm::normalize(_parent->_worldRotation * _localRotation);
+        _worldRotation = Rotations::normalized(_parent->_worldRotation * _localRotation);
     } else {
         _world = local;
         _worldRotation = _localRotation;
@@ -143,7 +143,7 @@ Quaternion Transform::rotation() const {
 Quaternion Transform::localRotationFor(const Quaternion& q) const {
     const Quaternion local = _parent ? glm::inverse(_parent->rotation()) * q : q;
     // Normalised as the product and again as a local rotation: seeded runs depend on the last bits.
-    return glm::normalize(glm::normalize(local));
+    return Rotations::normalized(Rotations::normalized(local));
 }
 
 void Transform::setRotation(const Quaternion& q) {
@@ -156,7 +156,7 @@ void Transform::setLocalPosition(const Vector3& p) {
     markDirty();
 }
 void Transform::setLocalRotation(const Quaternion& q) {
-    _localRotation = glm::normalize(q);
+    _localRotation = Rotations::normalized(q);
     markDirty();
 }
 void Transform::setLocalScale(const Vector3& s) {

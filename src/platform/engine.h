@@ -423,13 +423,14 @@ private:
     std::uint64_t updateWorld() const;
 
     GameObject* _gameObject;
+    // The parent and the stamps side by side: walks up a path read only these.
     Transform* _parent = nullptr;
+    std::uint64_t _localStamp;             // 64 bits: the web build's long would wrap within a long session
+    mutable std::uint64_t _worldStamp = 0; // the path's newest stamp when _world was computed
     std::vector<Transform*> _children;
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation{1, 0, 0, 0};
     Vector3 _localScale{1, 1, 1};
-    std::uint64_t _localStamp;             // 64 bits: the web build's long would wrap within a long session
-    mutable std::uint64_t _worldStamp = 0; // the path's newest stamp when _world was computed
     mutable Matrix4 _world{1.0f};
     mutable Quaternion _worldRotation{1, 0, 0, 0};
 };

@@ -122,6 +122,10 @@ public:
     static Quaternion rotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta);
     static Quaternion inverse(const Quaternion& q);
     static Vector3 rotate(const Quaternion& q, const Vector3& v);
+    /// glm::normalize(q) to the last bit, without its square root and division when q's squared
+    /// length is exactly 1 (then normalize gives back q itself): most rotations are normalised
+    /// more than once on their way into a transform.
+    static Quaternion normalized(const Quaternion& q) { return glm::dot(q, q) == 1.0f ? q : glm::normalize(q); }
 };
 
 } // namespace iw

@@ -62,9 +62,11 @@ void ShipScript::checkPosition() {
 }
 
 void ShipScript::faceLabelToCamera() {
-    GameObject* label = effects.teamLable.get();
+    // The camera first: without one (a headless run) the label is not even looked up.
     Camera* camera = Camera::main();
-    if (label && camera) label->transform()->lookAt(camera->transform()->position());
+    if (!camera) return;
+    if (GameObject* label = effects.teamLable.get())
+        label->transform()->lookAt(camera->transform()->position());
 }
 
 void ShipScript::fixedUpdate() {
@@ -74,11 +76,15 @@ void ShipScript::fixedUpdate() {
     if (!body) return;
     Vector3 force = Vec3::zero;
     Vector3 torque = Vec3::zero;
-    if (health <= 0.0f || dead)
+    if (health <= 0.0f || dead) {
         sink(force);
-    else
-        keepAfloat(force, torque);
-    force += sideForce();
+        force += sideForce(right());
+    } else {
+        // The hull's rotation once a step: thrust, helm, stabiliser and side force all turn with it.
+        const Quaternion rotation = transform()->rotation();
+        keepAfloat(force, torque, rotation);
+        force += sideForce(rotation * Vector3(1, 0, 0));
+    }
     body->addForce(force, ForceMode::Force);
     body->addTorque(torque, ForceMode::Force);
 }
@@ -115,24 +121,24 @@ void ShipScript::creditKill() {
     NativeController::trackEvent("hit_destroy");
 }
 
-void ShipScript::keepAfloat(Vector3& force, Vector3& torque) {
+void ShipScript::keepAfloat(Vector3& force, Vector3& torque, const Quaternion& rotation) {
     Rigidbody& body = *rigidbody();
     const Vector3 gravity = Physics::gravity();
     const float h = centerOfMassHeight();
     if (h < 0.0f) force += -gravity * body.mass() * Mathf::clamp(1.0f - h, 1.0f, maxBuoyancyFactor);
-    force += forward() * seaVehicleParams.engine * currentThrust;
-    torque += getStabilizatorTorque(stabilizerMultiplier);
-    torque += up() * currentRoll * seaVehicleParams.turnValue;
+    force += rotation * Vector3(0, 0, 1) * seaVehicleParams.engine * currentThrust;
+    torque += getStabilizatorTorque(stabilizerMultiplier, rotation);
+    torque += rotation * Vector3(0, 1, 0) * currentRoll * seaVehicleParams.turnValue;
 }
 
-Vector3 ShipScript::sideForce() const {
+Vector3 ShipScript::sideForce(const Vector3& starboard) const {
     // The drift is read once; its length is the horizontal speed, and a slow hull needs no angle.
     const Vector3 drift = horisontalVelocity();
-    if (Vectors::magnitude(drift) <= minSideForceSpeed) return Vec3::zero;
-    const Vector3 starboard = right();
+    const float speed = Vectors::magnitude(drift);
+    if (speed <= minSideForceSpeed) return Vec3::zero;
     // The cosine of the drift's angle to starboard straight from the dot product (both non-zero:
     // the drift is above the minimum speed, starboard a unit vector), not through atan2 and cos.
-    const float c = glm::dot(drift, starboard) / (Vectors::magnitude(drift) * Vectors::magnitude(starboard));
+    const float c = glm::dot(drift, starboard) / (speed * Vectors::magnitude(starboard));
     if (std::fabs(c) < minSideForceCosine) return Vec3::zero;
     return -starboard * c * rigidbody()->mass() * sideForceFactor;
 }

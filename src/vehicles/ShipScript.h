@@ -48,9 +48,10 @@ protected:
     void sink(Vector3& force);
     void dieOnce();
     void creditKill();
-    /// Buoyancy, thrust, stabiliser and helm of a ship afloat.
-    void keepAfloat(Vector3& force, Vector3& torque);
-    Vector3 sideForce() const;
+    /// Buoyancy, thrust, stabiliser and helm of a ship afloat, turning with the hull's `rotation`.
+    void keepAfloat(Vector3& force, Vector3& torque, const Quaternion& rotation);
+    /// Against drift across the hull, whose starboard axis is `starboard`.
+    Vector3 sideForce(const Vector3& starboard) const;
     void faceLabelToCamera();
 };
 

@@ -29,8 +29,39 @@ constexpr float waveAmplitude = 3.0f;
 constexpr float waveRollFactor = 0.2f;
 constexpr float wavePitchFactor = 2.0f;
 constexpr float percent = 100.0f;
+// The stabiliser's tests read plain poses straight from the rotation: a hull heeled less than
+// tan⁻¹(levelHeelTangent) = 0.997° (inside the 1° band with room for every rounding) and not
+// standing on end needs no angles, nor does a trim whose sine is clearly off 0.01 either way.
+constexpr float levelHeelTangent = 0.0174f;
+constexpr float levelMinCosine = 0.5f;
+constexpr float trimSineMargin = 1e-4f;
 
 bool layerNamed(int layer, const char* name) { return LayerMask::layerToName(layer) == name; }
+
+enum class Answer { No, Yes, Unsure };
+
+/// What the two stabiliser tests answer without the angles, from the rotation matrix's entries
+/// scaled by |q|²: R12 = −sin(trim), R10 and R11 the heel's sine and cosine times cos(trim).
+/// Where an answer is near its edge it is Unsure, and the angles decide as they always did.
+struct PlainTilt {
+    bool level;
+    Answer trimmed;
+};
+
+PlainTilt plainTilt(const Quaternion& q) {
+    const float n = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
+    const float r12 = 2 * (q.y * q.z - q.w * q.x);
+    const float r10 = 2 * (q.x * q.y + q.w * q.z);
+    const float r11 = q.w * q.w + q.y * q.y - q.x * q.x - q.z * q.z;
+    const bool level = r11 > levelMinCosine * n && std::fabs(r10) < levelHeelTangent * r11;
+    const float trim = std::fabs(r12);
+    Answer trimmed = Answer::Unsure;
+    if (trim < (minTrimSine - trimSineMargin) * n)
+        trimmed = Answer::No;
+    else if (trim > (minTrimSine + trimSineMargin) * n)
+        trimmed = Answer::Yes;
+    return {level, trimmed};
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -238,21 +269,32 @@ Vector3 WaterVehicleScript::getBackPosition() const {
 }
 
 Vector3 WaterVehicleScript::getStabilizatorTorque(float verticalStabilizationTorqueMultipier) const {
+    return getStabilizatorTorque(verticalStabilizationTorqueMultipier, transform()->rotation());
+}
+
+Vector3 WaterVehicleScript::getStabilizatorTorque(float verticalStabilizationTorqueMultipier,
+                                                  const Quaternion& rotation) const {
     Rigidbody* body = rigidbody();
     const float mass = body ? body->mass() : 0.0f;
-    // The hull's rotation and bow once: both tests read them, every physics step of every vehicle.
-    const Quaternion rotation = transform()->rotation();
+    // The hull's bow once: both tests read it, every physics step of every vehicle.
     const Vector3 bow = rotation * Vector3(0, 0, 1);
-    const Vector3 euler = Rotations::tiltAngles(rotation);
+    // Under way a hull is level nine steps in ten: the angles (two atan2 and more) only when a
+    // test is not plain from the rotation itself.
+    const PlainTilt plain = plainTilt(rotation);
+    const bool needAngles = !plain.level || plain.trimmed == Answer::Unsure;
+    const Vector3 euler = needAngles ? Rotations::tiltAngles(rotation) : Vec3::zero;
     Vector3 torque = Vec3::zero;
     const float z = euler.z;
-    if (std::fabs(z) > minHeelDegrees && std::fabs(z) < maxHeelDegrees)
+    if (!plain.level && std::fabs(z) > minHeelDegrees && std::fabs(z) < maxHeelDegrees)
         torque += bow * rollRightingFactor * mass * std::sin(z * Mathf::Deg2Rad);
-    if (std::fabs(std::sin(euler.x * Mathf::Deg2Rad)) > minTrimSine) {
+    const bool trimmed = plain.trimmed == Answer::Unsure
+                             ? std::fabs(std::sin(euler.x * Mathf::Deg2Rad)) > minTrimSine
+                             : plain.trimmed == Answer::Yes;
+    if (trimmed) {
         const float fy = bow.y;
         const float k = isNotDeepInTheWater() ? nearSurfaceTrimFactor * verticalStabilizationTorqueMultipier
                                               : verticalStabilizationTorqueMultipier;
-        torque += right() * mass * (k * Mathf::sign(fy) * std::fabs(fy));
+        torque += rotation * Vector3(1, 0, 0) * mass * (k * Mathf::sign(fy) * std::fabs(fy));
     }
     return torque;
 }

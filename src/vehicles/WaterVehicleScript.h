@@ -146,6 +146,8 @@ public:
 
     /// Righting torque: roll back to level beyond 1°, trim back to level; see the ship and submarine.
     Vector3 getStabilizatorTorque(float verticalStabilizationTorqueMultipier) const;
+    /// The same for a hull whose world rotation the caller has already read.
+    Vector3 getStabilizatorTorque(float verticalStabilizationTorqueMultipier, const Quaternion& rotation) const;
     /// Random rocking near the surface (none below −2).
     Vector3 getWaveInfluenceTorque() const;
     /// Always zero.

@@ -1,5 +1,6 @@
 #include "weapons/GunScript.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "controls/InputManager.h"
@@ -27,6 +28,8 @@ Vector3 horizontal(Vector3 v) {
 }
 
 bool isZero(const Vector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+float squared(float x) { return x * x; }
 
 } // namespace
 
@@ -100,6 +103,8 @@ bool GunScript::clearlyOffTarget(const Transform& muzzle, float e) const {
         kept.known = true;
         return false;
     }
+    if (kept.bounded && stillOff(*hull, e)) return true;
+    kept.bounded = false;
     const Vector3 hullPosition = hull->position();
     const Vector3 p = hull->transformPoint(kept.position);
     const Vector3 f = hull->rotation() * kept.forward;
@@ -108,7 +113,48 @@ bool GunScript::clearlyOffTarget(const Transform& muzzle, float e) const {
     const float slack =
         positionSlack * (Vectors::magnitude(hullPosition) + Vectors::magnitude(p - hullPosition) + 1.0f);
     if (range <= 4.0f * slack) return false; // the aim point is at the muzzle: let the exact test say
-    return Vectors::distance(f, toTarget / range) > e + directionSlack + 4.0f * slack / range;
+    const float excess = Vectors::distance(f, toTarget / range) - (e + directionSlack + 4.0f * slack / range);
+    if (!(excess > 0.0f)) return false;
+    keepMargin(*hull, e, range, slack, excess);
+    return true;
+}
+
+// A gun that is plainly off its aim point stays off for many frames while its hull turns a few
+// degrees a second. How far it is off bounds how far the hull may move before the test can come
+// out otherwise: a hull rotation that moves its quaternion by dq turns the muzzle's forward by at
+// most 2|dq| and swings the muzzle (L from the hull's origin) by at most 2 L |dq|, and a muzzle
+// that moves by dp turns the direction to the aim point (range r) by at most 2 |dp| / r. Half the
+// margin goes to each, after room for the rounding of both tests, and the muzzle keeps within an
+// eighth of the range so that the rounding allowed for at the next test is no more than now.
+void GunScript::keepMargin(const Transform& hull, float e, float range, float slack, float excess) const {
+    MuzzleInHull& kept = _muzzleInHull;
+    const float margin = excess - 2.0f * (directionSlack + 6.0f * slack / range + positionSlack);
+    if (!(margin > boundedMarginFloor) || range <= 16.0f * slack) return;
+    const Vector3 offset = hull.transformPoint(kept.position) - hull.position();
+    const float reach = Vectors::magnitude(offset);
+    const float turnGain = 2.0f * Vectors::magnitude(kept.forward) + 4.0f * reach / range;
+    float maxTurn = 0.5f * margin / turnGain;
+    if (reach > 0.0f) maxTurn = std::min(maxTurn, range / (16.0f * reach));
+    const float maxShift = std::min(0.25f * margin * range, range / 8.0f);
+    kept.bounded = true;
+    kept.target = targetPosition;
+    kept.e = e;
+    kept.hullScale = hull.localScale();
+    kept.hullPosition = hull.localPosition();
+    kept.hullRotation = hull.localRotation();
+    kept.maxShift2 = squared(boundedShare * maxShift);
+    kept.maxTurn2 = squared(boundedShare * maxTurn);
+}
+
+// The hull is the root: its local pose is its world pose.
+bool GunScript::stillOff(const Transform& hull, float e) const {
+    const MuzzleInHull& kept = _muzzleInHull;
+    if (kept.target != targetPosition || kept.e != e || kept.hullScale != hull.localScale()) return false;
+    const Vector3 shift = hull.localPosition() - kept.hullPosition;
+    if (glm::dot(shift, shift) >= kept.maxShift2) return false;
+    const Quaternion q = hull.localRotation();
+    const Quaternion a = q - kept.hullRotation, b = q + kept.hullRotation;
+    return std::min(glm::dot(a, a), glm::dot(b, b)) < kept.maxTurn2;
 }
 
 float GunScript::horizontalArcCosine() const {

@@ -130,11 +130,26 @@ private:
         bool known = false; // position and forward worked out for this version
         Vector3 position{0, 0, 0};
         Vector3 forward{0, 0, 1};
+        // A gun found plainly off stays off while its hull has moved and turned less than these
+        // from where it was then (same aim point, same e, same hull scale).
+        bool bounded = false;
+        Vector3 target{0, 0, 0};
+        float e = 0;
+        Vector3 hullScale{1, 1, 1};
+        Vector3 hullPosition{0, 0, 0};
+        Quaternion hullRotation{1, 0, 0, 0};
+        float maxShift2 = 0; // squared distance the hull may move
+        float maxTurn2 = 0;  // squared distance its rotation quaternion may move
     };
     mutable MuzzleInHull _muzzleInHull;
+    bool stillOff(const Transform& hull, float e) const;
+    void keepMargin(const Transform& hull, float e, float range, float slack, float excess) const;
     // Bounds of the quick test's rounding (float, a few products deep), far above what it can be.
     static constexpr float positionSlack = 1e-5f;
     static constexpr float directionSlack = 1e-4f;
+    // A margin below this is not carried across frames; the carried bounds keep a tenth in hand.
+    static constexpr float boundedMarginFloor = 1e-3f;
+    static constexpr float boundedShare = 0.9f;
 };
 
 } // namespace iw

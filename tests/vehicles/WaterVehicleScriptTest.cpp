@@ -237,6 +237,47 @@ TEST(WaterVehicleScript, StabiliserTrimIsFiveTimesStrongerNearTheSurface) {
     EXPECT_NEAR(glm::dot(v->getStabilizatorTorque(100), v->right()), VehicleWorld::mass * 100.0f * fy, 1.0f);
 }
 
+// The stabiliser as its angles give it, test by test: the torque must be this to the last bit.
+Vector3 stabiliserFromAngles(const WaterVehicleScript& v, float k) {
+    const float mass = v.rigidbody()->mass();
+    const Quaternion rotation = v.transform()->rotation();
+    const Vector3 bow = rotation * Vector3(0, 0, 1);
+    const Vector3 euler = Rotations::tiltAngles(rotation);
+    Vector3 torque(0, 0, 0);
+    if (std::fabs(euler.z) > 1.0f && std::fabs(euler.z) < 359.0f)
+        torque += bow * -10.0f * mass * std::sin(euler.z * Mathf::Deg2Rad);
+    if (std::fabs(std::sin(euler.x * Mathf::Deg2Rad)) > 0.01f) {
+        const float kk = v.isNotDeepInTheWater() ? 5.0f * k : k;
+        torque += v.right() * mass * (kk * Mathf::sign(bow.y) * std::fabs(bow.y));
+    }
+    return torque;
+}
+
+TEST(WaterVehicleScript, StabiliserTorqueIsExactlyTheAnglesOwnAtTheEdgesOfBothTests) {
+    VehicleWorld w;
+    auto* v = w.vehicle("Enemy", Vector3(0, 0, 0));
+    // Heels and trims on both sides of 1° and of a sine of 0.01 (0.573°), a hull on end and capsized.
+    const float e = std::asin(0.01f) * Mathf::Rad2Deg;
+    const float trims[] = {0,  0.3f, e - 0.001f, e,  e + 0.001f, -e,  -e - 0.001f, 360 - e,
+                           10, -10,  89.999f,    90, -90,        120, 180};
+    const float heels[] = {0,  0.5f,    0.996f, 0.997f,   0.998f,   0.9999f, 1,  1.0001f, 1.003f, -0.997f,
+                           -1, -1.001f, 359,    358.999f, 359.001f, 1.5f,    30, -30,     179.5f, 180};
+    for (float yaw : {0.0f, 37.0f, 200.0f})
+        for (float trim : trims)
+            for (float heel : heels) {
+                v->transform()->setRotation(Rotations::euler(trim, yaw, heel));
+                for (float depth : {0.0f, -5.0f}) {
+                    v->transform()->setPosition(Vector3(0, depth, 0));
+                    const Vector3 got = v->getStabilizatorTorque(100);
+                    const Vector3 want = stabiliserFromAngles(*v, 100);
+                    EXPECT_TRUE(got == want)
+                        << "trim " << trim << " yaw " << yaw << " heel " << heel << " depth " << depth << ": "
+                        << got.x << " " << got.y << " " << got.z << " instead of " << want.x << " " << want.y
+                        << " " << want.z;
+                }
+            }
+}
+
 TEST(WaterVehicleScript, NoWaveRockingBelowTwoUnitsDeep) {
     VehicleWorld w;
     auto* v = w.vehicle("Enemy", Vector3(0, -2, 0));

@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "backends/bullet/BulletConvert.h"
@@ -32,6 +33,10 @@ constexpr float kMinMass = 1e-7f;
 constexpr float kSweepShare = 0.5f;
 // The swept sphere's radius as a share of half the body's smallest extent.
 constexpr float kSweepRadiusShare = 0.9f;
+// How far the box around a sweep reaches beyond the sphere's path, as a share of its radius and in
+// metres: Bullet grows its own box by the sphere's rounding-level turn, far less than this.
+constexpr float kSweepBoxShare = 1.5f;
+constexpr float kSweepBoxMargin = 0.05f;
 
 // The matrix that the compound-child filter reads (Bullet's hook for it is a plain function).
 std::array<std::uint32_t, 32> g_matrix = [] {
@@ -250,6 +255,7 @@ void BulletWorld::addBody(Rigidbody& rb) {
     BodyRecord* b = record.get();
     b->world = this;
     b->rigidbody = &rb;
+    b->transform = rb.transform();
     b->index = _bodies.size();
     b->dirty = false;
     PhysicsAccess::record(rb) = b;
@@ -293,6 +299,7 @@ void BulletWorld::addCollider(Collider& c) {
     ColliderRecord* r = record.get();
     r->world = this;
     r->collider = &c;
+    r->transform = c.transform();
     r->id = c.getInstanceID();
     r->index = _colliders.size();
     r->dirty = false;
@@ -623,8 +630,12 @@ void BulletWorld::step(float dt) {
     if (hasPendingChanges()) flush(); // scale changes and re-parenting found by the sync
     integrate(dt);
     _dynamics->stepSimulation(dt, 0, dt);
-    stopFastBodies();
-    writeBack();
+    // One pass over the bodies after the step, each body's new pose read while it is at hand. A
+    // sweep looks only at solid bodies, which writing back does not move in Bullet.
+    for (auto& record : _bodies) {
+        stopIfFast(*record);
+        writeBack(*record);
+    }
     collectContacts();
     dispatchContacts();
 }
@@ -656,7 +667,7 @@ void BulletWorld::syncFromTransforms() {
 }
 
 void BulletWorld::syncStatic(ColliderRecord& c) {
-    Transform* t = c.collider->transform();
+    Transform* t = c.transform;
     const std::uint64_t version = t->poseVersion();
     if (version == c.poseVersion) return;
     c.poseVersion = version;
@@ -672,7 +683,7 @@ void BulletWorld::syncStatic(ColliderRecord& c) {
 void BulletWorld::syncBody(BodyRecord& b) {
     if (!b.body) return;
     Rigidbody& rb = *b.rigidbody;
-    Transform* t = rb.transform();
+    Transform* t = b.transform;
     // The body's pose is read only when something moved: most bodies are written back by the last
     // step and untouched since.
     Vector3 position;
@@ -686,7 +697,7 @@ void BulletWorld::syncBody(BodyRecord& b) {
     };
     // Colliders moved against their body by game code (turrets, reparenting, scaling).
     for (ColliderRecord* c : b.members) {
-        Transform* ct = c->collider->transform();
+        Transform* ct = c->transform;
         const std::uint64_t version = ct->poseVersion();
         if (version == c->poseVersion) continue;
         c->poseVersion = version;
@@ -728,7 +739,7 @@ void BulletWorld::syncBody(BodyRecord& b) {
         if (move || turn) t->setPositionAndRotation(position, rotation);
         b.poseVersion = t->poseVersion();
         for (ColliderRecord* c : b.members)
-            c->poseVersion = c->collider->transform()->poseVersion();
+            c->poseVersion = c->transform->poseVersion();
     }
     placeTriggers(b);
 }
@@ -789,41 +800,68 @@ void BulletWorld::integrate(float dt) {
     }
 }
 
-void BulletWorld::stopFastBodies() {
-    for (auto& record : _bodies) {
-        BodyRecord& b = *record;
-        if (!b.body || b.kinematic || !b.wasActive || b.solidTag.layers == 0) continue;
-        const btVector3 from = b.originBeforeStep, to = b.body->getWorldTransform().getOrigin();
-        const btVector3 motion = to - from;
-        const float smallest = b.smallestExtent;
-        if (motion.length() <= kSweepShare * smallest) continue;
-        btTransform pose = b.body->getWorldTransform();
-        _sweepShape->setUnscaledRadius(std::max(0.5f * smallest * kSweepRadiusShare, 1e-3f));
-        SweepCollector sweep(&b, motion);
-        _dynamics->convexSweepTest(_sweepShape.get(), btTransform(pose.getRotation(), from),
-                                   btTransform(pose.getRotation(), to), sweep);
-        if (!sweep.hasHit()) continue;
-        pose.setOrigin(from.lerp(to, sweep.m_closestHitFraction));
-        b.body->setWorldTransform(pose);
-        b.body->setInterpolationWorldTransform(pose);
-    }
+void BulletWorld::stopIfFast(BodyRecord& b) {
+    if (!b.body || b.kinematic || !b.wasActive || b.solidTag.layers == 0) return;
+    const btVector3 from = b.originBeforeStep, to = b.body->getWorldTransform().getOrigin();
+    const btVector3 motion = to - from;
+    const float smallest = b.smallestExtent;
+    if (motion.length() <= kSweepShare * smallest) return;
+    const float radius = std::max(0.5f * smallest * kSweepRadiusShare, 1e-3f);
+    SweepCollector sweep(&b, motion);
+    // Most fast bodies are shells over open water: a box around the path that meets nothing
+    // they could hit rules the sweep out (Bullet would look in the same boxes, and find nothing).
+    const btVector3 reach(kSweepBoxShare * radius + kSweepBoxMargin, kSweepBoxShare * radius + kSweepBoxMargin,
+                          kSweepBoxShare * radius + kSweepBoxMargin);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    if (!mayMeetAnything(btDbvtVolume::FromMM(lo - reach, hi + reach), sweep)) return;
+    btTransform pose = b.body->getWorldTransform();
+    _sweepShape->setUnscaledRadius(radius);
+    _dynamics->convexSweepTest(_sweepShape.get(), btTransform(pose.getRotation(), from),
+                               btTransform(pose.getRotation(), to), sweep);
+    if (!sweep.hasHit()) return;
+    pose.setOrigin(from.lerp(to, sweep.m_closestHitFraction));
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
 }
 
-void BulletWorld::writeBack() {
-    for (auto& record : _bodies) {
-        BodyRecord& b = *record;
-        if (!b.body || b.kinematic) continue;
-        if (!b.wasActive && !b.body->isActive()) continue;
-        const btTransform& pose = b.body->getWorldTransform();
-        const Quaternion rotation = glm::normalize(toGlm(pose.getRotation()));
-        const Vector3 position = toGlm(pose.getOrigin()) - rotation * b.com;
-        Transform* t = b.rigidbody->transform();
-        t->setPositionAndRotation(position, rotation);
-        b.poseVersion = t->poseVersion();
-        for (ColliderRecord* c : b.members)
-            c->poseVersion = c->collider->transform()->poseVersion();
-        placeTriggers(b);
+bool BulletWorld::mayMeetAnything(const btDbvtVolume& box, const btCollisionWorld::ConvexResultCallback& sweep) {
+    for (const btDbvt& set : _broadphase->m_sets) {
+        if (!set.m_root) continue;
+        _sweepStack.clear();
+        _sweepStack.push_back(set.m_root);
+        while (!_sweepStack.empty()) {
+            const btDbvtNode* node = _sweepStack.back();
+            _sweepStack.pop_back();
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                _sweepStack.push_back(node->childs[0]);
+                _sweepStack.push_back(node->childs[1]);
+            } else if (sweep.needsCollision(static_cast<btDbvtProxy*>(node->data))) {
+                return true;
+            }
+        }
     }
+    return false;
+}
+
+void BulletWorld::writeBack(BodyRecord& b) {
+    if (!b.body || b.kinematic) return;
+    if (!b.wasActive && !b.body->isActive()) return;
+    const btTransform& pose = b.body->getWorldTransform();
+    const Quaternion rotation = Rotations::normalized(toGlm(pose.getRotation()));
+    const Vector3 position = toGlm(pose.getOrigin()) - rotation * b.com;
+    Transform* t = b.transform;
+    t->setPositionAndRotation(position, rotation);
+    b.poseVersion = t->poseVersion();
+    // The body's stamp is now the newest of all, and every member lies at or below it: each
+    // member's path has that stamp as its newest too (no walk up from each collider).
+    for (ColliderRecord* c : b.members) {
+        assert(c->transform->poseVersion() == b.poseVersion);
+        c->poseVersion = b.poseVersion;
+    }
+    placeTriggers(b);
 }
 
 // ----- Contacts -------------------------------------------------------------------------------

@@ -33,6 +33,7 @@ struct ObjectTag {
 struct ColliderRecord {
     BulletWorld* world = nullptr;
     Collider* collider = nullptr;
+    Transform* transform = nullptr; // the collider's, kept: read every step
     int id = 0;                 // the collider's instance id: orders contacts
     std::size_t index = 0;      // position in the world's list
     BodyRecord* body = nullptr; // the rigid body it moves with; null: static
@@ -62,6 +63,7 @@ struct ColliderRecord {
 struct BodyRecord {
     BulletWorld* world = nullptr;
     Rigidbody* rigidbody = nullptr;
+    Transform* transform = nullptr; // the body's, kept: read every step
     std::size_t index = 0;
     bool dirty = true;
     bool inWorld = false;
@@ -186,21 +188,25 @@ private:
     void syncStatic(detail::ColliderRecord& c);
     void syncBody(detail::BodyRecord& b);
     void integrate(float dt);
-    void stopFastBodies();
-    void writeBack();
+    /// Stops a body that moved further than half its smallest extent at the first thing it passed through.
+    void stopIfFast(detail::BodyRecord& b);
+    /// Whether the broadphase holds anything a sweep could stop at within `box`.
+    bool mayMeetAnything(const btDbvtVolume& box, const btCollisionWorld::ConvexResultCallback& sweep);
+    void writeBack(detail::BodyRecord& b);
     void placeTriggers(detail::BodyRecord& b);
     void collectContacts();
     void dispatchContacts();
 
     std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
-    std::unique_ptr<btBroadphaseInterface> _broadphase;
+    std::unique_ptr<btDbvtBroadphase> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btOverlapFilterCallback> _filter;
     std::unique_ptr<btDiscreteDynamicsWorld> _dynamics;
     std::unique_ptr<btSphereShape> _querySphereShape;
     std::unique_ptr<btCollisionObject> _querySphere;
     std::unique_ptr<btSphereShape> _sweepShape;
+    std::vector<const btDbvtNode*> _sweepStack; // kept only for its storage
 
     std::vector<std::unique_ptr<detail::BodyRecord>> _bodies;
     std::vector<std::unique_ptr<detail::ColliderRecord>> _colliders;
