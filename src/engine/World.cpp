@@ -563,6 +563,7 @@ void World::destroyObjectTree(GameObject* go) {
         auto& sib = p->_children;
         sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
         go->transform()->_parent = nullptr;
+        Transform::hierarchyChanged();
     }
     go->lifeToken()->alive = false;
     _listsNeedCompaction = true; // the object itself is freed with the lists' compaction

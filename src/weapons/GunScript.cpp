@@ -90,7 +90,7 @@ bool GunScript::isAligned(float e) const {
 // guns fire exactly when they did.
 bool GunScript::clearlyOffTarget(const Transform& muzzle, float e) const {
     const Transform* hull = nullptr;
-    const std::uint64_t version = muzzle.poseVersionBelowRoot(&hull);
+    const std::uint64_t version = _muzzlePath.versionBelowRoot(muzzle, &hull);
     MuzzleInHull& kept = _muzzleInHull;
     if (kept.muzzle != &muzzle || kept.hull != hull || kept.version != version) {
         // Moved: a gun that is laying turns every frame, and would never reuse the pose it kept.

@@ -142,6 +142,7 @@ private:
         float maxTurn2 = 0;  // squared distance its rotation quaternion may move
     };
     mutable MuzzleInHull _muzzleInHull;
+    mutable TransformPath _muzzlePath;
     bool stillOff(const Transform& hull, float e) const;
     void keepMargin(const Transform& hull, float e, float range, float slack, float excess) const;
     // Bounds of the quick test's rounding (float, a few products deep), far above what it can be.

@@ -278,6 +278,7 @@ void BulletWorld::removeBody(Rigidbody& rb) {
         c->body = nullptr;
         markDirty(*c);
     }
+    _staticsStale = true;
     b->members.clear();
     std::erase(_dirtyBodies, b);
     PhysicsAccess::record(rb) = nullptr;
@@ -305,6 +306,7 @@ void BulletWorld::addCollider(Collider& c) {
     r->dirty = false;
     PhysicsAccess::record(c) = r;
     _colliders.push_back(std::move(record));
+    _staticsStale = true;
     markDirty(*r);
 }
 
@@ -326,6 +328,7 @@ void BulletWorld::removeCollider(Collider& c) {
         _colliders[i]->index = i;
     }
     _colliders.pop_back();
+    _staticsStale = true;
 }
 
 void BulletWorld::colliderChanged(ColliderRecord& c) { markDirty(c); }
@@ -438,6 +441,7 @@ void BulletWorld::rebuildCollider(ColliderRecord& c) {
             markDirty(*c.body);
         }
         c.body = owner;
+        _staticsStale = true;
         if (owner) owner->members.push_back(&c);
     }
     if (owner) {
@@ -643,8 +647,22 @@ void BulletWorld::step(float dt) {
 void BulletWorld::syncFromTransforms() {
     const bool layersMoved = GameObject::layerChanges() != _layerChanges;
     _layerChanges = GameObject::layerChanges();
+    if (!layersMoved) {
+        // Most steps no layer changed: only the static colliders need a look, in the same order.
+        if (_staticsStale) {
+            _statics.clear();
+            for (auto& c : _colliders)
+                if (!c->body) _statics.push_back(c.get());
+            _staticsStale = false;
+        }
+        for (ColliderRecord* c : _statics)
+            syncStatic(*c);
+        for (auto& b : _bodies)
+            syncBody(*b);
+        return;
+    }
     for (auto& c : _colliders) {
-        const int layer = layersMoved ? c->collider->gameObject()->layer() & 31 : c->layer;
+        const int layer = c->collider->gameObject()->layer() & 31;
         if (layer != c->layer) {
             c->layer = layer;
             if (c->body) {

@@ -212,6 +212,8 @@ private:
     std::vector<std::unique_ptr<detail::ColliderRecord>> _colliders;
     std::vector<detail::BodyRecord*> _dirtyBodies;
     std::vector<detail::ColliderRecord*> _dirtyColliders;
+    std::vector<detail::ColliderRecord*> _statics; // colliders without a body, in _colliders' order
+    bool _staticsStale = true;
     std::vector<std::unique_ptr<detail::ColliderRecord>> _graveyard; // removed, shapes maybe still in use
     std::vector<std::unique_ptr<detail::BodyRecord>> _bodyGraveyard;
     std::array<std::uint32_t, 32> _matrix{};
