@@ -413,6 +413,7 @@ bool Component::isActiveAndEnabled() const { return _enabled && _gameObject && _
 void Component::setEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    if (enabled && _gameObject) _gameObject->world().componentEnabled();
     if (!_gameObject || !_gameObject->activeInHierarchy() || !_awoken) return;
     if (enabled && !_enabledCalled) {
         _enabledCalled = true;

@@ -111,6 +111,7 @@ public:
 
 private:
     Transform* firstMuzzle() const;
+    bool alignedAt(const Transform& muzzle, float e) const;
     bool clearlyOffTarget(const Transform& muzzle, float e) const;
     void layByHand(const ShipCameraScript& camera, float dt);
     void layAtCameraPoint(const ShipCameraScript& camera);
