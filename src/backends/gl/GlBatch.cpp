@@ -25,15 +25,24 @@ void main() {
 }
 )";
 
+// Three programs: pictures (RGBA textures), the font atlas (coverage in one channel, the colour
+// from the vertex), and plain colour, which needs no texture fetch: the interface's large controls
+// are most of the batch's pixels, and a software rasteriser pays for every fetch.
 const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
+#ifndef SOLID
 uniform sampler2D uTex;
+#endif
 out vec4 fragColor;
 void main() {
-    vec4 c = texture(uTex, vUv) * vColor;
-    if (c.a < 0.004) discard;
-    fragColor = c;
+#if defined(SOLID)
+    fragColor = vColor;
+#elif defined(COVERAGE)
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+#else
+    fragColor = texture(uTex, vUv) * vColor;
+#endif
 }
 )";
 
@@ -46,7 +55,10 @@ GlBatch::~GlBatch() {
 }
 
 bool GlBatch::init(std::string& error) {
-    if (!_program.build("flat", kVertex, kFragment, error)) return false;
+    if (!_pictures.build("flat", kVertex, kFragment, error)) return false;
+    if (!_coverage.build("flat", kVertex, std::string("#define COVERAGE 1\n") + kFragment, error))
+        return false;
+    if (!_solid.build("flat", kVertex, std::string("#define SOLID 1\n") + kFragment, error)) return false;
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
@@ -69,17 +81,19 @@ bool GlBatch::init(std::string& error) {
     return true;
 }
 
-void GlBatch::begin(const Matrix4& viewProj, unsigned texture) {
+void GlBatch::begin(const Matrix4& viewProj) {
     flush();
     _viewProj = viewProj;
-    _texture = texture;
 }
 
-void GlBatch::setTexture(unsigned texture) {
-    if (texture == _texture) return;
+void GlBatch::setTexture(unsigned texture, Texture kind) {
+    if (texture == _texture && kind == _kind) return;
     flush();
     _texture = texture;
+    _kind = kind;
 }
+
+void GlBatch::setSolid() { setTexture(0, Texture::None); }
 
 void GlBatch::quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], const std::uint32_t (&color)[4]) {
     if (_vertices.size() / 4 >= _capacity) flush();
@@ -93,11 +107,14 @@ void GlBatch::quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], std::uint32_t 
 
 void GlBatch::flush() {
     if (_vertices.empty()) return;
-    _program.use();
-    glUniformMatrix4fv(_program.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(_viewProj));
-    glUniform1i(_program.uniform("uTex"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, _texture);
+    GlProgram& program = _kind == Texture::None ? _solid : _kind == Texture::Coverage ? _coverage : _pictures;
+    program.use();
+    glUniformMatrix4fv(program.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(_viewProj));
+    if (_kind != Texture::None) {
+        glUniform1i(program.uniform("uTex"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _texture);
+    }
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     // New storage of just the quads drawn, so the driver need not wait for the previous draw: a

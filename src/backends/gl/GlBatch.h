@@ -1,6 +1,7 @@
 #pragma once
 // Flat things in one stream: quads of position, texture coordinate and colour, drawn with as few
-// calls as texture changes allow (texts, bars, sprites, particles and lines share one atlas).
+// calls as texture changes allow (texts, bars, sprites, particles and lines share one atlas; plain
+// quads may be drawn without it).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,11 +24,17 @@ public:
     GlBatch(const GlBatch&) = delete;
     GlBatch& operator=(const GlBatch&) = delete;
 
+    /// What the quads' texture holds: colour (pictures), or coverage in its first channel (the font
+    /// atlas), or none (plain colour).
+    enum class Texture { Colour, Coverage, None };
+
     bool init(std::string& error);
-    /// Starts a run of quads seen through `viewProj`, textured with `texture`.
-    void begin(const Matrix4& viewProj, unsigned texture);
+    /// Starts a run of quads seen through `viewProj`.
+    void begin(const Matrix4& viewProj);
     /// Flushes the quads so far when the texture changes.
-    void setTexture(unsigned texture);
+    void setTexture(unsigned texture, Texture kind);
+    /// Plain colour quads from here on (texture coordinates ignored).
+    void setSolid();
     /// Corners counter-clockwise from the bottom left as seen; one colour per corner.
     void quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], const std::uint32_t (&color)[4]);
     void quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], std::uint32_t color);
@@ -35,9 +42,10 @@ public:
     void flush();
 
 private:
-    GlProgram _program;
+    GlProgram _pictures, _coverage, _solid;
     unsigned _vao = 0, _vbo = 0, _ibo = 0;
     unsigned _texture = 0;
+    Texture _kind = Texture::None;
     Matrix4 _viewProj{1.0f};
     std::vector<Vertex> _vertices;
     std::size_t _capacity = 0; // quads the index buffer holds

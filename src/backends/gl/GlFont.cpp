@@ -57,12 +57,10 @@ GlFont::~GlFont() {
     if (_texture) glDeleteTextures(1, &_texture);
 }
 
-void GlFont::load(const std::string& ttfPath, float anisotropy) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+void GlFont::load(const std::string& ttfPath) {
+    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
     auto put = [&](int x, int y, std::uint8_t alpha) {
-        std::size_t i = (static_cast<std::size_t>(y) * kAtlasSize + x) * 4;
-        rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
-        rgba[i + 3] = alpha;
+        coverage[static_cast<std::size_t>(y) * kAtlasSize + x] = alpha;
     };
     for (int y = 0; y < kWhiteSize; ++y)
         for (int x = 0; x < kWhiteSize; ++x)
@@ -141,7 +139,7 @@ void GlFont::load(const std::string& ttfPath, float anisotropy) {
         }
     }
 
-    _texture = createRgbaTexture(kAtlasSize, kAtlasSize, rgba.data(), anisotropy);
+    _texture = createCoverageTexture(kAtlasSize, kAtlasSize, coverage.data());
 }
 
 const GlFont::Glyph* GlFont::glyph(std::uint32_t codepoint) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The one texture of every flat thing: a font atlas baked with stb_truetype, plus a white patch
 // (plain colour quads) and a soft disc (particles), so texts, bars and particles batch together.
+// It holds coverage only, one channel: the colour comes from each quad.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ public:
 
     /// Builds the atlas texture. A font that cannot be read or baked is logged once and texts are
     /// then skipped; the white patch and the disc are there in any case. Needs a current context.
-    void load(const std::string& ttfPath, float anisotropy);
+    void load(const std::string& ttfPath);
     bool hasGlyphs() const { return !_glyphs.empty(); }
     unsigned texture() const { return _texture; }
     Vector2 whiteUv() const { return _white; }

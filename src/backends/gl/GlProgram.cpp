@@ -89,16 +89,32 @@ void setPositionUvColorLayout(int positionComponents, int stride, std::size_t po
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(colorOffset));
 }
 
-unsigned createRgbaTexture(int width, int height, const unsigned char* rgba, float anisotropy) {
+namespace {
+
+unsigned createMipmappedTexture(GLint internalFormat, GLenum format, int width, int height,
+                                const unsigned char* pixels) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+} // namespace
+
+unsigned createCoverageTexture(int width, int height, const unsigned char* coverage) {
+    return createMipmappedTexture(GL_R8, GL_RED, width, height, coverage);
+}
+
+unsigned createRgbaTexture(int width, int height, const unsigned char* rgba, float anisotropy) {
+    const unsigned t = createMipmappedTexture(GL_RGBA8, GL_RGBA, width, height, rgba);
     if (anisotropy > 1 && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
     return t;

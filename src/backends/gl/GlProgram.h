@@ -39,4 +39,8 @@ void setPositionUvColorLayout(int positionComponents, int stride, std::size_t po
 /// anisotropic filtering when `anisotropy` > 1 and the driver has it. Returns its GL name.
 unsigned createRgbaTexture(int width, int height, const unsigned char* rgba, float anisotropy);
 
+/// A new mipmapped, edge-clamped one-channel (R8) texture from width × height bytes of coverage,
+/// for what is only ever seen face on (texts, particles): no anisotropic filtering.
+unsigned createCoverageTexture(int width, int height, const unsigned char* coverage);
+
 } // namespace iw

@@ -58,6 +58,37 @@ constexpr float kDefaultHazeStart = 0.6f; // of the disc, when the scene has no 
 constexpr int kRadialFillSegments = 24;
 constexpr Vector3 kDefaultSunDirection{0.35f, 0.8f, 0.3f};
 
+// The light on a mesh: sun, ambient and the nearest point lights, the water's tint below the
+// surface, the haze. Per pixel for meshes in general; per vertex for terrain (VERTEX_LIGHT), whose
+// small cells change little across a triangle and whose distant triangles cover a few pixels
+// each: a software rasteriser shades whole blocks of pixels for each of them.
+const char* kMeshLight = R"(
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uHazeColor;
+uniform vec3 uWaterColor;
+uniform int uUnlit;
+uniform vec4 uPointPos[4];   // position, range
+uniform vec4 uPointColor[4]; // colour × intensity
+uniform int uPointCount;
+vec3 shade(vec3 c, vec3 n, vec3 world, float haze) {
+    if (uUnlit == 0) {
+        vec3 light = uAmbient + uSunColor * max(dot(n, uSunDir), 0.0);
+        for (int i = 0; i < 4; ++i) {
+            if (i >= uPointCount) break;
+            vec3 d = uPointPos[i].xyz - world;
+            float att = clamp(1.0 - length(d) / uPointPos[i].w, 0.0, 1.0);
+            light += uPointColor[i].rgb * att * att * max(dot(n, normalize(d)), 0.0);
+        }
+        c *= light;
+    }
+    // Below the surface things take on the colour of the water.
+    if (world.y < 0.0) c = mix(c, uWaterColor, clamp(-world.y * 0.12, 0.0, 0.8));
+    return mix(c, uHazeColor, haze);
+}
+)";
+
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -70,65 +101,72 @@ layout(location = 11) in vec4 aTint;
 uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
 uniform vec2 uHaze;
+out vec4 vColor;
+#ifndef VERTEX_LIGHT
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
 out float vHaze;
+#endif
 void main() {
     vec4 w = aModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
     // The haze grows slowly with the distance: per vertex is close enough.
-    vHaze = clamp((length(w.xyz - uCameraPos) - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
+    float haze = clamp((length(w.xyz - uCameraPos) - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
+    vec4 base = aColor * aTint;
+#ifdef VERTEX_LIGHT
+    vColor = vec4(shade(base.rgb, normalize(aNormalMat * aNormal), w.xyz, haze), base.a);
+#else
+    vWorld = w.xyz;
+    vHaze = haze;
     vNormal = aNormalMat * aNormal;
     vUv = aUv;
-    vColor = aColor * aTint;
+    vColor = base;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
-// Built twice, with and without TEXTURED: a software rasteriser would sample the texture for every
-// pixel of an untextured mesh too if the choice were a uniform.
+// Built with and without TEXTURED: a software rasteriser would sample the texture for every pixel
+// of an untextured mesh too if the choice were a uniform.
 const char* kMeshFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+#ifdef VERTEX_LIGHT
+void main() { fragColor = vColor; }
+#else
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vColor;
 in float vHaze;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform vec3 uHazeColor;
-uniform vec3 uWaterColor;
-uniform int uUnlit;
 #ifdef TEXTURED
 uniform sampler2D uTex;
 #endif
-uniform vec4 uPointPos[4];   // position, range
-uniform vec4 uPointColor[4]; // colour × intensity
-uniform int uPointCount;
-out vec4 fragColor;
 void main() {
     vec4 base = vColor;
 #ifdef TEXTURED
     base *= texture(uTex, vUv);
 #endif
-    vec3 c = base.rgb;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        vec3 light = uAmbient + uSunColor * max(dot(n, uSunDir), 0.0);
-        for (int i = 0; i < 4; ++i) {
-            if (i >= uPointCount) break;
-            vec3 d = uPointPos[i].xyz - vWorld;
-            float att = clamp(1.0 - length(d) / uPointPos[i].w, 0.0, 1.0);
-            light += uPointColor[i].rgb * att * att * max(dot(n, normalize(d)), 0.0);
-        }
-        c *= light;
-    }
-    // Below the surface things take on the colour of the water.
-    if (vWorld.y < 0.0) c = mix(c, uWaterColor, clamp(-vWorld.y * 0.12, 0.0, 0.8));
-    fragColor = vec4(mix(c, uHazeColor, vHaze), base.a);
+    fragColor = vec4(shade(base.rgb, normalize(vNormal), vWorld, vHaze), base.a);
 }
+#endif
+)";
+
+// The scaled scene's pixels stretched over the screen: one triangle covering it, the scene's colour
+// sampled with bilinear filtering.
+const char* kPresentVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) << 2), float((gl_VertexID & 2) << 1)) - 1.0;
+    vUv = corner * 0.5 + 0.5;
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+const char* kPresentFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() { fragColor = texture(uScene, vUv); }
 )";
 
 Vector3 rgb(const Color& c) { return Vector3(c.r, c.g, c.b); }
@@ -182,7 +220,8 @@ struct Found {
 } // namespace
 
 struct GlRenderer::Impl {
-    GlProgram mesh, meshTextured;
+    GlProgram mesh, meshTextured, terrain, present;
+    GLuint presentVao = 0;
     GlBatch batch;
     GlEnvironment environment;
     GlFont font;
@@ -200,6 +239,11 @@ struct GlRenderer::Impl {
     std::unordered_map<const ComponentType*, Kind> kinds;
     std::vector<Found> found;
     bool showOverlay = false;
+    bool interfacePass = false; // the flat things being drawn are an orthographic camera's
+    // Desktop drivers draw what they are given as it comes (a software one from each batch handed
+    // over), so the frame's largest passes go first and are flushed; a phone's tile-based GPU draws
+    // a whole frame at once, and a flush in the middle would cost it a second pass over its tiles.
+    bool flushSeaAndSkyFirst = false;
     bool loading = false; // no camera this frame: a scene is still on its way
     std::chrono::steady_clock::time_point lastGui = std::chrono::steady_clock::now();
     double smoothedFrameMs = 0;
@@ -214,6 +258,7 @@ struct GlRenderer::Impl {
             glDeleteTextures(1, &t.texture);
         dropSceneTarget();
         if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+        if (presentVao) glDeleteVertexArrays(1, &presentVao);
     }
 
     // ----- The scaled scene target ----------------------------------------------------------
@@ -222,7 +267,7 @@ struct GlRenderer::Impl {
 
     void dropSceneTarget() {
         if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
-        if (sceneColor) glDeleteRenderbuffers(1, &sceneColor);
+        if (sceneColor) glDeleteTextures(1, &sceneColor);
         if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
         sceneFbo = sceneColor = sceneDepth = 0;
         sceneWidth = sceneHeight = 0;
@@ -232,14 +277,18 @@ struct GlRenderer::Impl {
         if (width != sceneWidth || height != sceneHeight || !sceneFbo) {
             dropSceneTarget();
             glGenFramebuffers(1, &sceneFbo);
-            glGenRenderbuffers(1, &sceneColor);
+            glGenTextures(1, &sceneColor);
             glGenRenderbuffers(1, &sceneDepth);
-            glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+            glBindTexture(GL_TEXTURE_2D, sceneColor);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
             glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor, 0);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
             sceneWidth = width;
             sceneHeight = height;
@@ -255,12 +304,22 @@ struct GlRenderer::Impl {
         return true;
     }
 
+    /// Stretches the scene target over the screen with a textured triangle (a blit through a
+    /// software driver takes a slower general path) and leaves the screen bound.
     void presentSceneTarget(int screenWidth, int screenHeight) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, screenWidth, screenHeight, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, screenWidth, screenHeight);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        present.use();
+        glUniform1i(present.uniform("uScene"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sceneColor);
+        glBindVertexArray(presentVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glEnable(GL_DEPTH_TEST);
         targetWidth = screenWidth;
         targetHeight = screenHeight;
     }
@@ -377,6 +436,7 @@ struct GlRenderer::Impl {
     void setLook(const Matrix4& viewProj, const GlLook& look) {
         setLook(meshTextured, viewProj, look);
         setLook(mesh, viewProj, look);
+        setLook(terrain, viewProj, look);
     }
 
     void setLook(GlProgram& program, const Matrix4& viewProj, const GlLook& look) {
@@ -444,9 +504,13 @@ struct GlRenderer::Impl {
         glVertexAttribDivisor(kTintLocation, 1);
     }
 
+    /// Where meshes are lit: per pixel, or per vertex (terrain).
+    enum class Lighting { PerPixel, PerVertex };
+
     /// Draws `draws` in runs of the same mesh, texture and lighting, one instanced call per run:
     /// in any order for opaque meshes, in the given order for blended ones.
-    void drawMeshes(const std::vector<MeshDraw>& draws, bool forceUnlit, GlDrawRuns<MeshKey>::Order order) {
+    void drawMeshes(const std::vector<MeshDraw>& draws, bool forceUnlit, GlDrawRuns<MeshKey>::Order order,
+                    Lighting lighting = Lighting::PerPixel) {
         if (draws.empty()) return;
         std::vector<MeshKey> keys;
         keys.reserve(draws.size());
@@ -467,7 +531,7 @@ struct GlRenderer::Impl {
         const GlProgram* active = nullptr;
         for (const auto& run : runs) {
             const MeshKey& k = run.key;
-            GlProgram& program = k.texture ? meshTextured : mesh;
+            GlProgram& program = lighting == Lighting::PerVertex ? terrain : k.texture ? meshTextured : mesh;
             if (&program != active) {
                 program.use();
                 active = &program;
@@ -531,7 +595,10 @@ struct GlRenderer::Impl {
     void drawPicture(const Axes& a, const Sprite* sprite, const Color& color, Vector2 size,
                      Image::FillMethod fill, float amount) {
         unsigned tex = spriteTexture(sprite);
-        batch.setTexture(tex ? tex : font.texture());
+        if (tex)
+            batch.setTexture(tex, GlBatch::Texture::Colour);
+        else
+            plainColour();
         Vector2 uvMin = tex ? Vector2(0, 0) : font.whiteUv(), uvMax = tex ? Vector2(1, 1) : font.whiteUv();
         std::uint32_t c = packColor(color);
         Vector2 h = size * 0.5f;
@@ -573,9 +640,19 @@ struct GlRenderer::Impl {
         }
     }
 
+    /// Plain colour quads: in the interface, where they are large, drawn without a texture; in the
+    /// world, where they are small and lie between texts and particles, from the atlas's white
+    /// patch so that they share its calls (the texture coordinates stay the white patch's).
+    void plainColour() {
+        if (interfacePass)
+            batch.setSolid();
+        else
+            batch.setTexture(font.texture(), GlBatch::Texture::Coverage);
+    }
+
     void drawText(const Text& t, const Axes& a) {
         if (!font.hasGlyphs() || t.text.empty()) return;
-        batch.setTexture(font.texture());
+        batch.setTexture(font.texture(), GlBatch::Texture::Coverage);
         // Lines of coloured runs.
         struct Piece {
             std::vector<std::uint32_t> codes;
@@ -632,7 +709,7 @@ struct GlRenderer::Impl {
     void drawParticles(ParticleSystem& s, const Camera& cam, const GlLook& look, float dt) {
         const auto& live = particles.update(s, dt);
         if (live.empty() && s.particles().empty()) return;
-        batch.setTexture(font.texture());
+        batch.setTexture(font.texture(), GlBatch::Texture::Coverage);
         Vector3 right = cam.transform()->right(), up = cam.transform()->up();
         const GlFont::UvRect& disc = font.discUv();
         Vector2 uv[4] = {{disc.min.x, disc.max.y},
@@ -659,7 +736,7 @@ struct GlRenderer::Impl {
 
     void drawLines(const LineRenderer& l, const Camera& cam) {
         if (l.positions.size() < 2) return;
-        batch.setTexture(font.texture());
+        plainColour();
         Vector2 w = font.whiteUv();
         Vector2 uv[4] = {w, w, w, w};
         Vector3 eye = cam.transform()->position();
@@ -733,7 +810,8 @@ struct GlRenderer::Impl {
         const GlLook look = lookFor(cam);
         glDepthMask(GL_TRUE);
         if (cam.clearDepthOnly) {
-            glClear(GL_DEPTH_BUFFER_BIT);
+            // An interface camera draws without the depth test: nothing of it reads the depth.
+            if (!cam.orthographic) glClear(GL_DEPTH_BUFFER_BIT);
         } else {
             // With the sea and sky, what neither covers lies below the horizon: the haze.
             const Vector3 clear = withEnvironment ? look.hazeColor : rgb(cam.backgroundColor);
@@ -805,23 +883,40 @@ struct GlRenderer::Impl {
         setLook(viewProj, look);
         std::sort(opaque.begin(), opaque.end(),
                   [](const MeshDraw& a, const MeshDraw& b) { return a.distance < b.distance; });
-        // Every mesh's faces point out of its shape and islands are height fields seen from above,
-        // so faces turned away from the camera are hidden: the rasteriser need not visit them.
-        // (World space is left-handed: a face towards the camera winds clockwise on screen.)
-        if (!cam.orthographic) {
-            glFrontFace(GL_CW);
-            glEnable(GL_CULL_FACE);
-        }
-        drawMeshes(opaque, cam.orthographic, GlDrawRuns<MeshKey>::Order::Any);
-        drawMeshes(islands, false, GlDrawRuns<MeshKey>::Order::Any);
-        glDisable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-        if (withEnvironment) {
+        auto drawOpaque = [&] {
+            // Every mesh's faces point out of its shape and islands are height fields seen from
+            // above, so faces turned away from the camera are hidden: the rasteriser need not visit
+            // them. (World space is left-handed: a face towards the camera winds clockwise on screen.)
+            if (!cam.orthographic) {
+                glFrontFace(GL_CW);
+                glEnable(GL_CULL_FACE);
+            }
+            drawMeshes(opaque, cam.orthographic, GlDrawRuns<MeshKey>::Order::Any);
+            drawMeshes(islands, false, GlDrawRuns<MeshKey>::Order::Any, Lighting::PerVertex);
+            glDisable(GL_CULL_FACE);
+            glFrontFace(GL_CCW);
+        };
+        auto drawEnvironment = [&] {
             environment.drawSea(viewProj, look, cam.farClipPlane * kSeaShare, shallows);
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_FALSE);
             environment.drawSky(viewProj, look, cam.farClipPlane * kSkyShare);
             glDepthFunc(GL_LESS);
+            glDepthMask(GL_TRUE);
+        };
+        if (!withEnvironment) {
+            drawOpaque();
+        } else if (flushSeaAndSkyFirst) {
+            // The sea and the sky are most of the frame's pixels: handed over first, they are being
+            // drawn while the meshes' vertices are still worked out. (What lies under the meshes is
+            // drawn over: a few per cent of the pixels.)
+            drawEnvironment();
+            glFlush();
+            drawOpaque();
+        } else {
+            // Opaque meshes first, front to back, so the sea and the sky skip the pixels they cover.
+            drawOpaque();
+            drawEnvironment();
         }
 
         glEnable(GL_BLEND);
@@ -847,7 +942,8 @@ struct GlRenderer::Impl {
                 return sortingOrderOf(*a.first) < sortingOrderOf(*b.first);
             });
         }
-        batch.begin(viewProj, font.texture());
+        interfacePass = cam.orthographic;
+        batch.begin(viewProj);
         for (const auto& [f, distance] : flats) {
             // Particles move once per frame, even when two cameras see them.
             float step = f->kind == Kind::Particles && particlesMoved ? 0.0f : dt;
@@ -878,14 +974,21 @@ bool GlRenderer::init(std::string& error) {
         m.anisotropy = 16;
         break;
     }
-    if (!m.mesh.build("mesh", kMeshVertex, kMeshFragment, error)) return false;
-    if (!m.meshTextured.build("mesh", kMeshVertex, std::string("#define TEXTURED 1\n") + kMeshFragment,
-                              error))
+    const std::string perVertex = std::string("#define VERTEX_LIGHT 1\n") + kMeshLight;
+    if (!m.mesh.build("mesh", kMeshVertex, kMeshLight + std::string(kMeshFragment), error)) return false;
+    if (!m.meshTextured.build("mesh", kMeshVertex,
+                              std::string("#define TEXTURED 1\n") + kMeshLight + kMeshFragment, error))
+        return false;
+    if (!m.terrain.build("terrain", perVertex + kMeshVertex,
+                         "#define VERTEX_LIGHT 1\n" + std::string(kMeshFragment), error))
         return false;
     glGenBuffers(1, &m.instanceVbo);
+    m.flushSeaAndSkyFirst = epoxy_is_desktop_gl();
+    if (!m.present.build("present", kPresentVertex, kPresentFragment, error)) return false;
+    glGenVertexArrays(1, &m.presentVao);
     if (!m.batch.init(error)) return false;
     if (!m.environment.init(error)) return false;
-    m.font.load(kFontPath, m.anisotropy);
+    m.font.load(kFontPath);
     if (!m.gui.init(kFontPath, error)) return false;
     return true;
 }
