@@ -62,7 +62,35 @@ namespace {
 // move touches only the node that moved, never its subtree: a hull written back by physics every
 // step has some thirty descendants, most of which nobody reads in that step.
 std::uint64_t g_poseStamp = 0;
+// Reparenting, and objects taken off the tree or freed (TransformPath trusts its kept nodes only
+// while this stays put).
+std::uint64_t g_hierarchyChanges = 0;
 } // namespace
+
+void Transform::hierarchyChanged() { ++g_hierarchyChanges; }
+
+std::uint64_t TransformPath::versionBelowRoot(const Transform& node, const Transform** root) {
+    if (&node == _node && _hierarchy == g_hierarchyChanges && _count >= 0) {
+        std::uint64_t stamp = 0;
+        for (int i = 0; i < _count; ++i)
+            stamp = std::max(stamp, _nodes[static_cast<std::size_t>(i)]->_localStamp);
+        *root = _root;
+        return stamp;
+    }
+    _node = &node;
+    _hierarchy = g_hierarchyChanges;
+    _count = 0;
+    std::uint64_t stamp = 0;
+    const Transform* t = &node;
+    for (; t->_parent; t = t->_parent) {
+        stamp = std::max(stamp, t->_localStamp);
+        if (_count >= 0 && _count < kMaxNodes) _nodes[static_cast<std::size_t>(_count++)] = t;
+        else _count = -1;
+    }
+    _root = t;
+    *root = t;
+    return stamp;
+}
 
 Transform::Transform(GameObject* owner)
     : Object(owner->lifeToken()), _gameObject(owner), _localStamp(++g_poseStamp) {}
@@ -239,6 +267,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     _parent = parent;
+    hierarchyChanged();
     if (_parent) _parent->_children.push_back(this);
     if (worldPositionStays) {
         _localScale = ws / (_parent ? _parent->lossyScale() : Vector3(1));
@@ -294,7 +323,7 @@ int Transform::siblingIndex() const {
 // ----- GameObject ---------------------------------------------------------------------------
 
 GameObject::GameObject(World& world, const std::string& name) : _world(&world), _name(name), _transform(this) {}
-GameObject::~GameObject() = default;
+GameObject::~GameObject() { Transform::hierarchyChanged(); }
 
 GameObject* GameObject::create(const std::string& name) { return currentWorld().createGameObject(name); }
 
@@ -384,6 +413,7 @@ bool Component::isActiveAndEnabled() const { return _enabled && _gameObject && _
 void Component::setEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;
+    if (enabled && _gameObject) _gameObject->world().componentEnabled();
     if (!_gameObject || !_gameObject->activeInHierarchy() || !_awoken) return;
     if (enabled && !_enabledCalled) {
         _enabledCalled = true;

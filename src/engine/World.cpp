@@ -111,6 +111,7 @@ void World::awakeAndEnable(Component* c) {
     if (!c->isAlive() || !c->_gameObject->activeInHierarchy()) return;
     if (!c->_awoken) {
         c->_awoken = true;
+        ++_startables;
         c->awake();
     }
     if (c->_enabled && !c->_enabledCalled && c->isAlive() && c->_gameObject->activeInHierarchy()) {
@@ -139,6 +140,7 @@ void World::endConstruction() {
     for (auto& r : refs)
         if (Component* c = r.get(); c && c->isAlive() && c->_gameObject->activeInHierarchy() && !c->_awoken) {
             c->_awoken = true;
+            ++_startables;
             c->awake();
         }
     for (auto& r : refs)
@@ -153,6 +155,7 @@ void World::objectActivated(GameObject& root) {
         bool active = g._activeSelf && parentActive;
         if (active == g._activeInHierarchy) return;
         g._activeInHierarchy = active;
+        if (active) ++_startables;
         for (auto& c : g._components) c->_objectActive = active;
         became.push_back(&g);
         for (Transform* ch : g.transform()->children()) walk(*ch->gameObject());
@@ -206,6 +209,7 @@ void World::mergeNewComponents() {
                                         [](Component* c) { return !c->lifeToken()->alive; }),
                          _newComponents.end());
     std::sort(_newComponents.begin(), _newComponents.end(), order);
+    if (!_newComponents.empty()) ++_startables;
     auto mergeInto = [&](std::vector<Component*>& list, unsigned hookBit) {
         std::vector<Component*> add;
         for (Component* c : _newComponents)
@@ -231,6 +235,10 @@ void World::mergeNewComponents() {
 
 void World::runStarts() {
     mergeNewComponents();
+    // Components wait here for good when their object stays inactive (a wreck's fire, a template's
+    // spare parts): the list is walked again only once something may have become startable.
+    if (_startables == _startablesSeen) return;
+    _startablesSeen = _startables;
     bool anyStarted = false;
     for (std::size_t i = 0; i < _unstarted.size(); ++i) {
         Component* c = _unstarted[i];
@@ -322,9 +330,11 @@ void World::drawPlayerNotices() {
     constexpr double kNoticeSeconds = 8.0;
     constexpr float kMargin = 16.0f;
     constexpr float kLineHeight = 28.0f;
+    const std::vector<Debug::Notice> notices = Debug::playerNotices();
+    if (notices.empty()) return;
     const double now = Time::realtimeSinceStartup();
     float y = kMargin;
-    for (const Debug::Notice& n : Debug::playerNotices()) {
+    for (const Debug::Notice& n : notices) {
         if (now - n.postedAt > kNoticeSeconds) continue;
         GUI::label(Vector2(kMargin, y), n.text, Color(1.0f, 0.85f, 0.3f, 1.0f));
         y += kLineHeight;
@@ -563,6 +573,7 @@ void World::destroyObjectTree(GameObject* go) {
         auto& sib = p->_children;
         sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
         go->transform()->_parent = nullptr;
+        Transform::hierarchyChanged();
     }
     go->lifeToken()->alive = false;
     _listsNeedCompaction = true; // the object itself is freed with the lists' compaction

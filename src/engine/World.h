@@ -120,6 +120,8 @@ public:
     void objectActivated(GameObject& go);
     void objectDeactivated(GameObject& go);
     long nextComponentSequence() { return ++_componentSequence; }
+    /// A component was enabled: it may be due to start.
+    void componentEnabled() { ++_startables; }
     /// Calls f for each component overriding `hook` that is started, enabled, active and not
     /// being destroyed, in execution order.
     template <class F> void forEachRunning(ComponentType::Hook hook, F&& f);
@@ -184,6 +186,9 @@ private:
     unsigned long _timedCallSequence = 0;
     long _routineSequence = 0;
     bool _componentsDirty = false;
+    // Counts what may make a waiting component startable (awoken, enabled, activated, added).
+    unsigned long _startables = 0;
+    unsigned long _startablesSeen = ~0ul;
     World* _previous = nullptr;
 };
 

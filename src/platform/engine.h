@@ -17,6 +17,7 @@ using std::experimental::suspend_always;
 using std::experimental::suspend_never;
 } // namespace std
 #endif
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -417,6 +418,9 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    friend class TransformPath;
+    /// Counts the changes of the hierarchy's shape: reparenting and objects taken off or freed.
+    static void hierarchyChanged();
     /// Gives this node's local pose a new stamp (it, or its parent, changed).
     void markDirty();
     /// Brings the world pose up to date along the path from the root; returns the path's newest stamp.
@@ -433,6 +437,23 @@ private:
     Vector3 _localScale{1, 1, 1};
     mutable Matrix4 _world{1.0f};
     mutable Quaternion _worldRotation{1, 0, 0, 0};
+};
+
+/// A transform's path up to its root, kept, for code that asks every frame whether a pose below
+/// the root changed: while nothing anywhere was reparented or freed since, the kept nodes are still
+/// its ancestors and their stamps are read side by side, without walking up from parent to parent.
+class TransformPath {
+public:
+    /// What node.poseVersionBelowRoot(root) gives.
+    std::uint64_t versionBelowRoot(const Transform& node, const Transform** root);
+
+private:
+    static constexpr int kMaxNodes = 8; // deeper paths are walked every time
+    const Transform* _node = nullptr;
+    const Transform* _root = nullptr;
+    std::uint64_t _hierarchy = 0;
+    int _count = -1; // nodes kept below the root, from the node up; -1: none kept
+    std::array<const Transform*, kMaxNodes> _nodes{};
 };
 
 /// A scene object: name, tag, layer, activity, a transform and components.

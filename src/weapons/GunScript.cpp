@@ -75,10 +75,13 @@ Transform* GunScript::firstMuzzle() const { return barrelOut.empty() ? nullptr :
 
 bool GunScript::isAligned(float e) const {
     Transform* muzzle = firstMuzzle();
-    if (!muzzle) return false;
-    if (clearlyOffTarget(*muzzle, e)) return false;
-    const Vector3 t = Vectors::normalized(targetPosition - muzzle->position());
-    return Vectors::distance(muzzle->forward(), t) < e;
+    return muzzle && alignedAt(*muzzle, e);
+}
+
+bool GunScript::alignedAt(const Transform& muzzle, float e) const {
+    if (clearlyOffTarget(muzzle, e)) return false;
+    const Vector3 t = Vectors::normalized(targetPosition - muzzle.position());
+    return Vectors::distance(muzzle.forward(), t) < e;
 }
 
 // A computer gun tests its alignment every frame once loaded, and the hull below it moves every
@@ -90,7 +93,7 @@ bool GunScript::isAligned(float e) const {
 // guns fire exactly when they did.
 bool GunScript::clearlyOffTarget(const Transform& muzzle, float e) const {
     const Transform* hull = nullptr;
-    const std::uint64_t version = muzzle.poseVersionBelowRoot(&hull);
+    const std::uint64_t version = _muzzlePath.versionBelowRoot(muzzle, &hull);
     MuzzleInHull& kept = _muzzleInHull;
     if (kept.muzzle != &muzzle || kept.hull != hull || kept.version != version) {
         // Moved: a gun that is laying turns every frame, and would never reuse the pose it kept.
@@ -172,7 +175,8 @@ float GunScript::horizontalArcCosine() const {
 void GunScript::update() {
     const float dt = Time::deltaTime();
     loadingTime += dt;
-    if (!firstMuzzle()) return;
+    const Transform* muzzle = firstMuzzle();
+    if (!muzzle) return;
     if (mode == Mode::Robot) {
         if (GameManager::isOnline()) {
             if (!isZero(targetPosition)) aim();
@@ -182,7 +186,7 @@ void GunScript::update() {
         if (shoot && !isZero(targetPosition)) aim();
         // A computer gun fires whenever it is aligned and loaded, even after its order was cleared
         // (the muzzle's pose is worked out only once it has loaded).
-        if (hasLoaded() && isAligned(robotAlignment)) fire();
+        if (hasLoaded() && alignedAt(*muzzle, robotAlignment)) fire();
         return;
     }
     ShipCameraScript* camera = ShipCameraScript::instance.get();

@@ -111,6 +111,7 @@ public:
 
 private:
     Transform* firstMuzzle() const;
+    bool alignedAt(const Transform& muzzle, float e) const;
     bool clearlyOffTarget(const Transform& muzzle, float e) const;
     void layByHand(const ShipCameraScript& camera, float dt);
     void layAtCameraPoint(const ShipCameraScript& camera);
@@ -142,6 +143,7 @@ private:
         float maxTurn2 = 0;  // squared distance its rotation quaternion may move
     };
     mutable MuzzleInHull _muzzleInHull;
+    mutable TransformPath _muzzlePath;
     bool stillOff(const Transform& hull, float e) const;
     void keepMargin(const Transform& hull, float e, float range, float slack, float excess) const;
     // Bounds of the quick test's rounding (float, a few products deep), far above what it can be.

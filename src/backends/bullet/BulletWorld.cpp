@@ -37,6 +37,7 @@ constexpr float kSweepRadiusShare = 0.9f;
 // metres: Bullet grows its own box by the sphere's rounding-level turn, far less than this.
 constexpr float kSweepBoxShare = 1.5f;
 constexpr float kSweepBoxMargin = 0.05f;
+constexpr std::size_t kSweepStackDepth = 64;
 
 // The matrix that the compound-child filter reads (Bullet's hook for it is a plain function).
 std::array<std::uint32_t, 32> g_matrix = [] {
@@ -278,6 +279,7 @@ void BulletWorld::removeBody(Rigidbody& rb) {
         c->body = nullptr;
         markDirty(*c);
     }
+    _staticsStale = true;
     b->members.clear();
     std::erase(_dirtyBodies, b);
     PhysicsAccess::record(rb) = nullptr;
@@ -305,6 +307,7 @@ void BulletWorld::addCollider(Collider& c) {
     r->dirty = false;
     PhysicsAccess::record(c) = r;
     _colliders.push_back(std::move(record));
+    _staticsStale = true;
     markDirty(*r);
 }
 
@@ -326,6 +329,7 @@ void BulletWorld::removeCollider(Collider& c) {
         _colliders[i]->index = i;
     }
     _colliders.pop_back();
+    _staticsStale = true;
 }
 
 void BulletWorld::colliderChanged(ColliderRecord& c) { markDirty(c); }
@@ -438,6 +442,7 @@ void BulletWorld::rebuildCollider(ColliderRecord& c) {
             markDirty(*c.body);
         }
         c.body = owner;
+        _staticsStale = true;
         if (owner) owner->members.push_back(&c);
     }
     if (owner) {
@@ -643,8 +648,22 @@ void BulletWorld::step(float dt) {
 void BulletWorld::syncFromTransforms() {
     const bool layersMoved = GameObject::layerChanges() != _layerChanges;
     _layerChanges = GameObject::layerChanges();
+    if (!layersMoved) {
+        // Most steps no layer changed: only the static colliders need a look, in the same order.
+        if (_staticsStale) {
+            _statics.clear();
+            for (auto& c : _colliders)
+                if (!c->body) _statics.push_back(c.get());
+            _staticsStale = false;
+        }
+        for (ColliderRecord* c : _statics)
+            syncStatic(*c);
+        for (auto& b : _bodies)
+            syncBody(*b);
+        return;
+    }
     for (auto& c : _colliders) {
-        const int layer = layersMoved ? c->collider->gameObject()->layer() & 31 : c->layer;
+        const int layer = c->collider->gameObject()->layer() & 31;
         if (layer != c->layer) {
             c->layer = layer;
             if (c->body) {
@@ -699,7 +718,7 @@ void BulletWorld::syncBody(BodyRecord& b) {
     for (ColliderRecord* c : b.members) {
         Transform* ct = c->transform;
         const std::uint64_t version = ct->poseVersion();
-        if (version == c->poseVersion) continue;
+        if (version == std::max(c->poseVersion, b.writtenStamp)) continue;
         c->poseVersion = version;
         if ((ct != t && ct->parent() != c->parent) || ct->lossyScale() != c->scale) {
             markDirty(*c);
@@ -826,18 +845,20 @@ void BulletWorld::stopIfFast(BodyRecord& b) {
     b.body->setInterpolationWorldTransform(pose);
 }
 
-bool BulletWorld::mayMeetAnything(const btDbvtVolume& box, const btCollisionWorld::ConvexResultCallback& sweep) {
+bool BulletWorld::mayMeetAnything(const btDbvtVolume& box,
+                                  const btCollisionWorld::ConvexResultCallback& sweep) const {
+    std::array<const btDbvtNode*, kSweepStackDepth> stack;
     for (const btDbvt& set : _broadphase->m_sets) {
         if (!set.m_root) continue;
-        _sweepStack.clear();
-        _sweepStack.push_back(set.m_root);
-        while (!_sweepStack.empty()) {
-            const btDbvtNode* node = _sweepStack.back();
-            _sweepStack.pop_back();
+        std::size_t n = 0;
+        stack[n++] = set.m_root;
+        while (n > 0) {
+            const btDbvtNode* node = stack[--n];
             if (!Intersect(node->volume, box)) continue;
             if (node->isinternal()) {
-                _sweepStack.push_back(node->childs[0]);
-                _sweepStack.push_back(node->childs[1]);
+                if (n + 2 > stack.size()) return true; // a tree this deep: let the sweep look
+                stack[n++] = node->childs[0];
+                stack[n++] = node->childs[1];
             } else if (sweep.needsCollision(static_cast<btDbvtProxy*>(node->data))) {
                 return true;
             }
@@ -857,10 +878,11 @@ void BulletWorld::writeBack(BodyRecord& b) {
     b.poseVersion = t->poseVersion();
     // The body's stamp is now the newest of all, and every member lies at or below it: each
     // member's path has that stamp as its newest too (no walk up from each collider).
-    for (ColliderRecord* c : b.members) {
-        assert(c->transform->poseVersion() == b.poseVersion);
-        c->poseVersion = b.poseVersion;
-    }
+    b.writtenStamp = b.poseVersion;
+#ifndef NDEBUG
+    for (const ColliderRecord* c : b.members)
+        assert(c->transform->poseVersion() == b.writtenStamp);
+#endif
     placeTriggers(b);
 }
 

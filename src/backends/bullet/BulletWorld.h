@@ -80,6 +80,9 @@ struct BodyRecord {
     Vector3 com{0, 0, 0};     // centre of mass from the object's origin, object axes
     Vector3 inertia{1, 1, 1}; // diagonal, about the centre of mass
     std::uint64_t poseVersion = ~std::uint64_t{0};
+    // The body's stamp at its last write-back, the newest then on every member's path: a member's
+    // version is the later of its own poseVersion and this (write-back need not visit members).
+    std::uint64_t writtenStamp = 0;
     Vector3 velocityBeforeStep{0, 0, 0};
     btVector3 originBeforeStep{0, 0, 0};
     float smallestExtent = 0; // of the solid shape's box in body axes, for the fast-body sweep
@@ -191,7 +194,7 @@ private:
     /// Stops a body that moved further than half its smallest extent at the first thing it passed through.
     void stopIfFast(detail::BodyRecord& b);
     /// Whether the broadphase holds anything a sweep could stop at within `box`.
-    bool mayMeetAnything(const btDbvtVolume& box, const btCollisionWorld::ConvexResultCallback& sweep);
+    bool mayMeetAnything(const btDbvtVolume& box, const btCollisionWorld::ConvexResultCallback& sweep) const;
     void writeBack(detail::BodyRecord& b);
     void placeTriggers(detail::BodyRecord& b);
     void collectContacts();
@@ -206,12 +209,13 @@ private:
     std::unique_ptr<btSphereShape> _querySphereShape;
     std::unique_ptr<btCollisionObject> _querySphere;
     std::unique_ptr<btSphereShape> _sweepShape;
-    std::vector<const btDbvtNode*> _sweepStack; // kept only for its storage
 
     std::vector<std::unique_ptr<detail::BodyRecord>> _bodies;
     std::vector<std::unique_ptr<detail::ColliderRecord>> _colliders;
     std::vector<detail::BodyRecord*> _dirtyBodies;
     std::vector<detail::ColliderRecord*> _dirtyColliders;
+    std::vector<detail::ColliderRecord*> _statics; // colliders without a body, in _colliders' order
+    bool _staticsStale = true;
     std::vector<std::unique_ptr<detail::ColliderRecord>> _graveyard; // removed, shapes maybe still in use
     std::vector<std::unique_ptr<detail::BodyRecord>> _bodyGraveyard;
     std::array<std::uint32_t, 32> _matrix{};
