@@ -1,5 +1,8 @@
 #include "backends/gl/GlMeshCache.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <epoxy/gl.h>
 
 #include "platform/physics.h"
@@ -13,19 +16,12 @@ GlMeshCache::~GlMeshCache() {
         free(t.mesh);
 }
 
-GlMeshCache::GpuMesh GlMeshCache::upload(const MeshData& mesh) {
-    GpuMesh g;
-    g.vertexCount = static_cast<int>(mesh.vertices.size());
-    g.center = mesh.center();
-    g.radius = mesh.radius();
-    if (g.vertexCount == 0) return g;
+void GlMeshCache::describeVertices(unsigned vao, unsigned vbo, const std::vector<MeshData::Vertex>& vertices) {
     using V = MeshData::Vertex;
-    glGenVertexArrays(1, &g.vao);
-    glGenBuffers(1, &g.vbo);
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(V)),
-                 mesh.vertices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(V)), vertices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V),
                           reinterpret_cast<void*>(offsetof(V, position)));
@@ -36,12 +32,70 @@ GlMeshCache::GpuMesh GlMeshCache::upload(const MeshData& mesh) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
                           reinterpret_cast<void*>(offsetof(V, color)));
+}
+
+GlMeshCache::GpuMesh GlMeshCache::upload(const MeshData& mesh) {
+    GpuMesh g;
+    g.vertexCount = static_cast<int>(mesh.vertices.size());
+    g.center = mesh.center();
+    g.radius = mesh.radius();
+    if (g.vertexCount == 0) return g;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    describeVertices(g.vao, g.vbo, mesh.vertices);
+    glBindVertexArray(0);
+    return g;
+}
+
+GlMeshCache::GpuMesh GlMeshCache::uploadShared(const MeshData& mesh) {
+    GpuMesh g;
+    g.center = mesh.center();
+    g.radius = mesh.radius();
+    if (mesh.vertices.empty()) return g;
+    struct PositionHash {
+        std::size_t operator()(const Vector3& p) const {
+            const float xyz[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f}; // -0 as +0, as == has it
+            std::uint32_t bits[3];
+            std::memcpy(bits, xyz, sizeof bits);
+            return (bits[0] * 73856093u) ^ (bits[1] * 19349663u) ^ (bits[2] * 83492791u);
+        }
+    };
+    std::unordered_map<Vector3, std::uint32_t, PositionHash> byPosition;
+    std::vector<MeshData::Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    vertices.reserve(mesh.vertices.size() / 2);
+    indices.reserve(mesh.vertices.size());
+    auto add = [&](const MeshData::Vertex& v) {
+        vertices.push_back(v);
+        return static_cast<std::uint32_t>(vertices.size() - 1);
+    };
+    for (std::size_t t = 0; t + 2 < mesh.vertices.size(); t += 3) {
+        for (std::size_t k = 0; k < 2; ++k) {
+            const MeshData::Vertex& v = mesh.vertices[t + k];
+            auto [it, fresh] = byPosition.try_emplace(v.position, 0);
+            if (fresh) it->second = add(v);
+            indices.push_back(it->second);
+        }
+        const std::uint32_t last = add(mesh.vertices[t + 2]);
+        byPosition.try_emplace(mesh.vertices[t + 2].position, last);
+        indices.push_back(last);
+    }
+    g.vertexCount = static_cast<int>(vertices.size());
+    g.indexCount = static_cast<int>(indices.size());
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    describeVertices(g.vao, g.vbo, vertices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     return g;
 }
 
 void GlMeshCache::free(GpuMesh& m) {
     if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ibo) glDeleteBuffers(1, &m.ibo);
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
     m = GpuMesh{};
 }
@@ -66,7 +120,7 @@ const GlMeshCache::GpuMesh* GlMeshCache::terrain(const TerrainCollider& collider
     free(e.mesh);
     MeshData data = MeshLibrary::terrain(collider.width(), collider.depth(), collider.spacing(), h,
                                          cellsPerSide, dropBelow);
-    e.mesh = upload(data);
+    e.mesh = uploadShared(data);
     e.data = h.data();
     e.size = h.size();
     e.checksum = checksum;

@@ -15,7 +15,11 @@ public:
     struct GpuMesh {
         unsigned vao = 0;
         unsigned vbo = 0;
+        unsigned ibo = 0;
         int vertexCount = 0;
+        // Indexed (islands): corners shared between triangles, each triangle's own normal and
+        // colour in its last vertex, for programs that take them from there (flat).
+        int indexCount = 0;
         Vector3 center{0, 0, 0};
         float radius = 0;
     };
@@ -44,6 +48,10 @@ private:
         bool used = false;
     };
     static GpuMesh upload(const MeshData& mesh);
+    /// A flat-shaded mesh as shared corners: one vertex of its own per triangle (the last) and the
+    /// others shared by position, about a third of the vertices to work out.
+    static GpuMesh uploadShared(const MeshData& mesh);
+    static void describeVertices(unsigned vao, unsigned vbo, const std::vector<MeshData::Vertex>& vertices);
     static void free(GpuMesh& m);
     std::unordered_map<const MeshData*, GpuMesh> _meshes;
     std::unordered_map<int, TerrainEntry> _terrains;

@@ -59,9 +59,9 @@ constexpr int kRadialFillSegments = 24;
 constexpr Vector3 kDefaultSunDirection{0.35f, 0.8f, 0.3f};
 
 // The light on a mesh: sun, ambient and the nearest point lights, the water's tint below the
-// surface, the haze. Per pixel for meshes in general; per vertex for terrain (VERTEX_LIGHT), whose
-// small cells change little across a triangle and whose distant triangles cover a few pixels
-// each: a software rasteriser shades whole blocks of pixels for each of them.
+// surface, the haze. Per pixel for meshes in general; for terrain (VERTEX_LIGHT) once per triangle
+// from its flat face, with the tint and the haze per vertex: a distant island's triangles cover a
+// few pixels each, and a software rasteriser shades whole blocks of pixels for each of them.
 const char* kMeshLight = R"(
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -72,19 +72,21 @@ uniform int uUnlit;
 uniform vec4 uPointPos[4];   // position, range
 uniform vec4 uPointColor[4]; // colour × intensity
 uniform int uPointCount;
-vec3 shade(vec3 c, vec3 n, vec3 world, float haze) {
-    if (uUnlit == 0) {
-        vec3 light = uAmbient + uSunColor * max(dot(n, uSunDir), 0.0);
-        for (int i = 0; i < 4; ++i) {
-            if (i >= uPointCount) break;
-            vec3 d = uPointPos[i].xyz - world;
-            float att = clamp(1.0 - length(d) / uPointPos[i].w, 0.0, 1.0);
-            light += uPointColor[i].rgb * att * att * max(dot(n, normalize(d)), 0.0);
-        }
-        c *= light;
+vec3 lit(vec3 c, vec3 n, vec3 world) {
+    if (uUnlit != 0) return c;
+    vec3 light = uAmbient + uSunColor * max(dot(n, uSunDir), 0.0);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= uPointCount) break;
+        vec3 d = uPointPos[i].xyz - world;
+        float att = clamp(1.0 - length(d) / uPointPos[i].w, 0.0, 1.0);
+        light += uPointColor[i].rgb * att * att * max(dot(n, normalize(d)), 0.0);
     }
-    // Below the surface things take on the colour of the water.
-    if (world.y < 0.0) c = mix(c, uWaterColor, clamp(-world.y * 0.12, 0.0, 0.8));
+    return c * light;
+}
+// Below the surface things take on the colour of the water.
+float waterTint(float height) { return clamp(-height * 0.12, 0.0, 0.8); }
+vec3 shade(vec3 c, vec3 n, vec3 world, float haze) {
+    c = mix(lit(c, n, world), uWaterColor, waterTint(world.y));
     return mix(c, uHazeColor, haze);
 }
 )";
@@ -101,8 +103,11 @@ layout(location = 11) in vec4 aTint;
 uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
 uniform vec2 uHaze;
+#ifdef VERTEX_LIGHT
+flat out vec4 vColor; // the triangle's: its last vertex's
+out vec2 vTintHaze;
+#else
 out vec4 vColor;
-#ifndef VERTEX_LIGHT
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
@@ -114,7 +119,8 @@ void main() {
     float haze = clamp((length(w.xyz - uCameraPos) - uHaze.x) / max(uHaze.y - uHaze.x, 0.001), 0.0, 1.0);
     vec4 base = aColor * aTint;
 #ifdef VERTEX_LIGHT
-    vColor = vec4(shade(base.rgb, normalize(aNormalMat * aNormal), w.xyz, haze), base.a);
+    vColor = vec4(lit(base.rgb, normalize(aNormalMat * aNormal), w.xyz), base.a);
+    vTintHaze = vec2(waterTint(w.y), haze);
 #else
     vWorld = w.xyz;
     vHaze = haze;
@@ -129,11 +135,18 @@ void main() {
 // Built with and without TEXTURED: a software rasteriser would sample the texture for every pixel
 // of an untextured mesh too if the choice were a uniform.
 const char* kMeshFragment = R"(
-in vec4 vColor;
 out vec4 fragColor;
 #ifdef VERTEX_LIGHT
-void main() { fragColor = vColor; }
+flat in vec4 vColor;
+in vec2 vTintHaze;
+uniform vec3 uHazeColor;
+uniform vec3 uWaterColor;
+void main() {
+    vec3 c = mix(vColor.rgb, uWaterColor, vTintHaze.x);
+    fragColor = vec4(mix(c, uHazeColor, vTintHaze.y), vColor.a);
+}
 #else
+in vec4 vColor;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -545,8 +558,12 @@ struct GlRenderer::Impl {
             glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
             bindInstances(first);
             const auto count = static_cast<GLsizei>(run.items.size());
-            glDrawArraysInstanced(GL_TRIANGLES, 0, k.gpu->vertexCount, count);
-            GlCounters::frame().add(static_cast<long>(k.gpu->vertexCount / 3) * count);
+            if (k.gpu->indexCount > 0)
+                glDrawElementsInstanced(GL_TRIANGLES, k.gpu->indexCount, GL_UNSIGNED_INT, nullptr, count);
+            else
+                glDrawArraysInstanced(GL_TRIANGLES, 0, k.gpu->vertexCount, count);
+            const int corners = k.gpu->indexCount > 0 ? k.gpu->indexCount : k.gpu->vertexCount;
+            GlCounters::frame().add(static_cast<long>(corners / 3) * count);
             first += run.items.size();
         }
     }
@@ -908,11 +925,13 @@ struct GlRenderer::Impl {
             drawOpaque();
         } else if (flushSeaAndSkyFirst) {
             // The sea and the sky are most of the frame's pixels: handed over first, they are being
-            // drawn while the meshes' vertices are still worked out. (What lies under the meshes is
-            // drawn over: a few per cent of the pixels.)
+            // drawn while the meshes' vertices are still worked out, and the meshes while the flat
+            // things and the interface are. (What lies under the meshes is drawn over: a few per
+            // cent of the pixels.)
             drawEnvironment();
             glFlush();
             drawOpaque();
+            glFlush();
         } else {
             // Opaque meshes first, front to back, so the sea and the sky skip the pixels they cover.
             drawOpaque();
