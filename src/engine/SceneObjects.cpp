@@ -164,6 +164,9 @@ void Transform::setPosition(const Vector3& p) {
 }
 
 Quaternion Transform::rotation() const {
+    // A root's world rotation is its own (what updateWorld would copy), without building its matrix:
+    // a hull's heading is read every frame after physics moved it.
+    if (!_parent) return _localRotation;
     updateWorld();
     return _worldRotation;
 }

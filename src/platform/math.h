@@ -125,7 +125,9 @@ public:
     /// glm::normalize(q) to the last bit, without its square root and division when q's squared
     /// length is exactly 1 (then normalize gives back q itself): most rotations are normalised
     /// more than once on their way into a transform.
-    static Quaternion normalized(const Quaternion& q) { return glm::dot(q, q) == 1.0f ? q : glm::normalize(q); }
+    static Quaternion normalized(const Quaternion& q) {
+        return glm::dot(q, q) == 1.0f ? q : glm::normalize(q);
+    }
 };
 
 } // namespace iw

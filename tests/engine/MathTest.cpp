@@ -1,5 +1,7 @@
 // Scalar, vector and rotation helpers against tables of known values in the world's conventions.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -356,6 +358,30 @@ TEST(Vectors, RotateTowardsLimitsTurnAndLength) {
     const Vector3 away = Vectors::rotateTowards(Vec3::forward, Vec3::back, Mathf::PI / 2, 0);
     EXPECT_NEAR(Vectors::angle(away, Vec3::forward), 90, 1e-3f);
     expectVec(Vectors::rotateTowards(Vec3::zero, {0, 4, 0}, 1, 1), {0, 1, 0});
+}
+
+// Seeded runs depend on the last bits of every rotation: the shortcut for a rotation already of
+// unit length must give what normalising gives, bit for bit, whatever comes in.
+TEST(Rotations, NormalizedIsNormalizeToTheLastBit) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 4.0f - 2.0f;
+    };
+    auto sameBits = [](const Quaternion& a, const Quaternion& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    std::vector<Quaternion> cases = {Quaternion(1, 0, 0, 0), Quaternion(-1, 0, 0, 0), Quaternion(0, 0, 0, 0),
+                                     Quaternion(0.5f, 0.5f, 0.5f, 0.5f), Quaternion(1, -0.0f, 0, -0.0f)};
+    for (int i = 0; i < 20000; ++i) {
+        const Quaternion raw(next(), next(), next(), next());
+        cases.push_back(raw);
+        cases.push_back(glm::normalize(raw));                 // once normalised: often of length 1 exactly
+        cases.push_back(glm::normalize(glm::normalize(raw))); // twice
+    }
+    for (const Quaternion& q : cases)
+        EXPECT_TRUE(sameBits(Rotations::normalized(q), glm::normalize(q)))
+            << q.w << " " << q.x << " " << q.y << " " << q.z;
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // marked, and must still never hide a move from a reader of a child's version or world pose.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/engine.h"
 #include "support/TestWorld.h"
 
@@ -59,6 +62,39 @@ TEST_F(TransformPoseTest, ANewChildOfAMarkedParentFollowsItsMoves) {
     r->setPosition(Vector3(7, 0, 0));
     EXPECT_NE(late->transform()->poseVersion(), seen);
     EXPECT_NEAR(late->transform()->position().x, 7.0f, 1e-5f);
+}
+
+// A gun asks every frame whether its muzzle moved against its hull, through a kept path: whatever
+// is moved, reparented or destroyed between the questions, the answer is the walked one.
+TEST_F(TransformPoseTest, AKeptPathAnswersAsTheWalkThroughMovesReparentingAndDestruction) {
+    GameObject* other = GameObject::create("Other");
+    GameObject* spare = GameObject::create("Spare");
+    spare->transform()->setParent(other->transform());
+    TransformPath path;
+    Transform* l = leaf->transform();
+    const std::vector<std::function<void()>> changes = {
+        [] {},
+        [&] { root->transform()->setPosition(Vector3(3, 0, 0)); },
+        [&] { mid->transform()->setLocalPosition(Vector3(0, 1, 0)); },
+        [&] { l->setLocalRotation(Rotations::euler(0, 30, 0)); },
+        [&] { mid->transform()->setParent(spare->transform()); },
+        [&] { other->transform()->setPosition(Vector3(0, 0, 9)); },
+        [&] { spare->transform()->setLocalPosition(Vector3(1, 1, 1)); },
+        [&] { mid->transform()->setParent(root->transform()); },
+        [&] { Object::destroyImmediate(spare); },
+        [&] { l->setParent(nullptr); },
+        [&] { l->setParent(root->transform()); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        for (int ask = 0; ask < 2; ++ask) {
+            const Transform* keptRoot = nullptr;
+            const Transform* walkedRoot = nullptr;
+            const std::uint64_t kept = path.versionBelowRoot(*l, &keptRoot);
+            EXPECT_EQ(kept, l->poseVersionBelowRoot(&walkedRoot)) << "change " << i;
+            EXPECT_EQ(keptRoot, walkedRoot) << "change " << i;
+        }
+    }
 }
 
 } // namespace

@@ -55,6 +55,37 @@ TEST(Guns, AComputerGunKeepsFiringEveryLoadingIntervalWhileAlignedAfterItsOrderW
     EXPECT_EQ(shellsThrown(log), 4);
 }
 
+// Most of a computer gun's alignment tests are ruled out from how far off it was and how little its
+// hull has turned since; it must still fire in the very frame its muzzle first comes within the
+// alignment, however fast the hull turns and when its turret moves on the way.
+TEST(Guns, AComputerGunOnATurningHullFiresInTheFirstFrameItsMuzzleIsAligned) {
+    for (const float yawPerFrame : {0.05f, 0.4f, -0.3f}) {
+        WeaponsWorld w;
+        LogCapture log;
+        WaterVehicleScript* enemy = w.armed("Enemy", Vector3(0, 0, 0));
+        enemy->weapons.gunLoadingInterval = 1000.0f; // one shot only
+        GunScript* g = w.gun(*enemy, Vector3(0, 2, 0), 0.0f);
+        g->loadingTime = 2000.0f;
+        const Transform* muzzle = g->barrelOut[0].get();
+        g->targetPosition = offBow(muzzle->position(), yawPerFrame > 0 ? 25.0f : -25.0f, 300);
+        Transform* hull = enemy->transform();
+        float yaw = 0;
+        int aligned = -1, fired = -1;
+        for (int frame = 0; frame < 2000 && fired < 0; ++frame) {
+            yaw += yawPerFrame;
+            hull->setRotation(Rotations::euler(0, yaw, 0));
+            if (frame == 20) g->transform()->setLocalRotation(Rotations::euler(0, 1.0f, 0));
+            w.physicsStep();
+            const Vector3 t = Vectors::normalized(g->targetPosition - muzzle->position());
+            if (aligned < 0 && Vectors::distance(muzzle->forward(), t) < GunScript::robotAlignment)
+                aligned = frame;
+            if (shellsThrown(log) > 0) fired = frame;
+        }
+        EXPECT_GT(aligned, 20) << yawPerFrame;
+        EXPECT_EQ(fired, aligned) << yawPerFrame;
+    }
+}
+
 TEST(Guns, ATurretClosesOnItsTargetAndDoesNotFollowOneOutsideItsArc) {
     WeaponsWorld w;
     WaterVehicleScript* enemy = w.armed("Enemy", Vector3(0, 0, 0));

@@ -829,8 +829,8 @@ void BulletWorld::stopIfFast(BodyRecord& b) {
     SweepCollector sweep(&b, motion);
     // Most fast bodies are shells over open water: a box around the path that meets nothing
     // they could hit rules the sweep out (Bullet would look in the same boxes, and find nothing).
-    const btVector3 reach(kSweepBoxShare * radius + kSweepBoxMargin, kSweepBoxShare * radius + kSweepBoxMargin,
-                          kSweepBoxShare * radius + kSweepBoxMargin);
+    const float grown = kSweepBoxShare * radius + kSweepBoxMargin;
+    const btVector3 reach(grown, grown, grown);
     btVector3 lo = from, hi = from;
     lo.setMin(to);
     hi.setMax(to);

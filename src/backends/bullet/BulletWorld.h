@@ -33,7 +33,8 @@ struct ObjectTag {
 struct ColliderRecord {
     BulletWorld* world = nullptr;
     Collider* collider = nullptr;
-    Transform* transform = nullptr; // the collider's, kept: read every step
+    // The collider's transform, kept: read every step.
+    Transform* transform = nullptr;
     int id = 0;                 // the collider's instance id: orders contacts
     std::size_t index = 0;      // position in the world's list
     BodyRecord* body = nullptr; // the rigid body it moves with; null: static
@@ -63,7 +64,8 @@ struct ColliderRecord {
 struct BodyRecord {
     BulletWorld* world = nullptr;
     Rigidbody* rigidbody = nullptr;
-    Transform* transform = nullptr; // the body's, kept: read every step
+    // The body's transform, kept: read every step.
+    Transform* transform = nullptr;
     std::size_t index = 0;
     bool dirty = true;
     bool inWorld = false;
