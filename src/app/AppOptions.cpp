@@ -88,18 +88,12 @@ bool parseAppOptions(int argc, const char* const* argv, AppOptions& o, std::stri
         } else if (a == "--script") {
             if (!value(v)) return false;
             o.script = v;
-        } else if (a == "--quit-after") {
+        } else if (a == "--quit-after" || a == "--skip-to-end") {
             double s = 0;
             if (!value(v)) return false;
             if (!parseNumber(v, s) || !std::isfinite(s) || s < 0)
-                return error = "--quit-after takes a finite, non-negative number of seconds", false;
-            o.quitAfter = s;
-        } else if (a == "--skip-to-end") {
-            double s = 0;
-            if (!value(v)) return false;
-            if (!parseNumber(v, s) || !std::isfinite(s) || s < 0)
-                return error = "--skip-to-end takes a finite, non-negative number of seconds", false;
-            o.skipToEnd = s;
+                return error = a + " takes a finite, non-negative number of seconds", false;
+            (a == "--quit-after" ? o.quitAfter : o.skipToEnd) = s;
         } else if (a == "--time-limit") {
             double s = 0;
             if (!value(v)) return false;

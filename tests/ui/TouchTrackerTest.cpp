@@ -6,27 +6,30 @@
 namespace iw {
 namespace {
 
+/// The one touch the next frame sees (a failed expectation if there is not exactly one).
+Touch onlyTouch(TouchTracker& tracker) {
+    std::vector<Touch> touches = tracker.frameTouches();
+    EXPECT_EQ(touches.size(), 1u);
+    return touches.empty() ? Touch{} : touches.front();
+}
+
 TEST(TouchTracker, ATouchBeginsWhereItWentDownEvenWhenItMovedBeforeTheFrame) {
     TouchTracker tracker;
     tracker.down(7, Vector2(100, 50), 3);
     tracker.move(7, Vector2(120, 50));
     tracker.move(7, Vector2(180, 60));
 
-    std::vector<Touch> first = tracker.frameTouches();
-    ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].phase, Touch::Phase::Began);
-    EXPECT_EQ(first[0].fingerId, 3);
-    EXPECT_EQ(first[0].position, Vector2(100, 50));
+    const Touch first = onlyTouch(tracker);
+    EXPECT_EQ(first.phase, Touch::Phase::Began);
+    EXPECT_EQ(first.fingerId, 3);
+    EXPECT_EQ(first.position, Vector2(100, 50));
 
-    std::vector<Touch> second = tracker.frameTouches();
-    ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(second[0].phase, Touch::Phase::Moved);
-    EXPECT_EQ(second[0].position, Vector2(180, 60));
-    EXPECT_EQ(second[0].deltaPosition, Vector2(80, 10));
+    const Touch second = onlyTouch(tracker);
+    EXPECT_EQ(second.phase, Touch::Phase::Moved);
+    EXPECT_EQ(second.position, Vector2(180, 60));
+    EXPECT_EQ(second.deltaPosition, Vector2(80, 10));
 
-    std::vector<Touch> third = tracker.frameTouches();
-    ASSERT_EQ(third.size(), 1u);
-    EXPECT_EQ(third[0].phase, Touch::Phase::Stationary);
+    EXPECT_EQ(onlyTouch(tracker).phase, Touch::Phase::Stationary);
 }
 
 TEST(TouchTracker, ATapBetweenTwoFramesBeginsInOneAndEndsInTheNext) {
@@ -34,16 +37,14 @@ TEST(TouchTracker, ATapBetweenTwoFramesBeginsInOneAndEndsInTheNext) {
     tracker.down(1, Vector2(10, 10), 5);
     tracker.up(1, Vector2(14, 10));
 
-    std::vector<Touch> first = tracker.frameTouches();
-    ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].phase, Touch::Phase::Began);
-    EXPECT_EQ(first[0].position, Vector2(10, 10));
+    const Touch first = onlyTouch(tracker);
+    EXPECT_EQ(first.phase, Touch::Phase::Began);
+    EXPECT_EQ(first.position, Vector2(10, 10));
 
-    std::vector<Touch> second = tracker.frameTouches();
-    ASSERT_EQ(second.size(), 1u);
-    EXPECT_EQ(second[0].phase, Touch::Phase::Ended);
-    EXPECT_EQ(second[0].position, Vector2(14, 10));
-    EXPECT_EQ(second[0].deltaPosition, Vector2(4, 0));
+    const Touch second = onlyTouch(tracker);
+    EXPECT_EQ(second.phase, Touch::Phase::Ended);
+    EXPECT_EQ(second.position, Vector2(14, 10));
+    EXPECT_EQ(second.deltaPosition, Vector2(4, 0));
 
     EXPECT_TRUE(tracker.frameTouches().empty());
     tracker.move(1, Vector2(0, 0)); // a late move of a finger already gone changes nothing
