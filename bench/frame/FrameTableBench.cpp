@@ -115,7 +115,8 @@ Row combine(const std::vector<Run>& runs) {
     return row;
 }
 
-/// Holds the fleet's orders: full ahead, half helm.
+/// Holds the fleet's orders: full ahead, half helm. Registered like the game's own behaviours, so
+/// the frame loop calls only the hooks it has (none): an unregistered class is called in all four.
 class Helm : public AbstractBehaviourScript {};
 
 Run fleet(int profileFrames) {
@@ -279,6 +280,7 @@ int main(int argc, char** argv) {
     for (auto [a, b] : ignored)
         iw::Physics::ignoreLayerCollision(a, b, true);
     iw::GameWiring::registerAllTypes();
+    iw::ComponentRegistry::add<iw::Helm, iw::AbstractBehaviourScript>("Helm");
     std::vector<iw::Row> rows;
     std::vector<iw::Run> fleetRuns, battleRuns;
     for (int r = 0; r < (profileFrames > 0 ? 1 : iw::kRuns); ++r)
