@@ -9,7 +9,7 @@ PACKAGES=(
   libmsgpack-cxx-dev nlohmann-json3-dev libglm-dev libstb-dev libimgui-dev libepoxy-dev
   libgl-dev libgles-dev libegl-dev libgl1-mesa-dri mesa-utils fonts-dejavu-core
   xvfb xauth imagemagick
-  libgtest-dev libgmock-dev libbenchmark-dev sqlite3
+  libgtest-dev libgmock-dev libbenchmark-dev sqlite3 valgrind
 )
 
 missing=()
