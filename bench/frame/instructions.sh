@@ -1,6 +1,7 @@
 #!/bin/bash
 # The fleet row of iw_bench_frame counted in instructions instead of time: how many the measured
-# frames execute, how many of them Bullet's step does, and the ratio. The count does not change
+# frames execute, how many of them Bullet's internal steps do (what the timed row's tick callbacks
+# enclose), and the ratio. The count does not change
 # with the machine's load, so a change of a few per cent shows in one run; it is a guide next to
 # the timed table, not a stand-in for it (a cache miss or a square root costs more than an add).
 #   bench/frame/instructions.sh [BUILD_DIR]      (default: build)
@@ -24,7 +25,7 @@ for line in sys.stdin:
     if not m: continue
     n = int(m.group(1).replace(",", ""))
     if "PROGRAM TOTALS" in line: total = n
-    elif "btDiscreteDynamicsWorld::stepSimulation" in line and bullet is None: bullet = n
+    elif "btDiscreteDynamicsWorld::internalSingleStepSimulation" in line and bullet is None: bullet = n
 if not total or not bullet: sys.exit("no counts: was the fleet measured?")
 print("fleet, measured frames: %.1f M instructions, Bullet step %.1f M, ours %.1f M, frame / step %.3f"
       % (total / 1e6, bullet / 1e6, (total - bullet) / 1e6, total / bullet))
