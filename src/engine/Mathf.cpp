@@ -63,12 +63,6 @@ Quaternion slerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {
 
 // ---- Mathf -----------------------------------------------------------------------------------
 
-float Mathf::clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-int Mathf::clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float Mathf::clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
-float Mathf::lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-float Mathf::lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-
 float Mathf::lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
 
 float Mathf::inverseLerp(float a, float b, float v) { return a != b ? clamp01((v - a) / (b - a)) : 0.0f; }
@@ -89,8 +83,6 @@ float Mathf::moveTowardsAngle(float current, float target, float maxDelta) {
     if (-maxDelta < delta && delta < maxDelta) return target;
     return moveTowards(current, current + delta, maxDelta);
 }
-
-float Mathf::sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
 
 float Mathf::repeat(float t, float length) {
     return clamp(t - std::floor(t / length) * length, 0.0f, length);
@@ -165,10 +157,6 @@ Vector3 Vectors::normalized(const Vector3& v) {
     return len < kNearlyZeroLength ? Vec3::zero : v / len;
 }
 
-float Vectors::magnitude(const Vector3& v) { return glm::length(v); }
-float Vectors::distance(const Vector3& a, const Vector3& b) { return glm::length(b - a); }
-Vector3 Vectors::lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Mathf::clamp01(t); }
-
 Vector3 Vectors::slerp(const Vector3& a, const Vector3& b, float t) {
     t = Mathf::clamp01(t);
     if (isNearlyZero(a) || isNearlyZero(b)) return lerp(a, b, t);
@@ -228,8 +216,6 @@ Vector3 Vectors::scale(const Vector3& a, const Vector3& b) { return a * b; }
 
 // ---- Rotations -------------------------------------------------------------------------------
 
-Quaternion Rotations::identity() { return Quaternion(1, 0, 0, 0); }
-
 Quaternion Rotations::euler(float x, float y, float z) {
     // Extrinsic z, then x, then y: the last applied multiplies on the left.
     return angleAxis(y, Vec3::up) * angleAxis(x, Vec3::right) * angleAxis(z, Vec3::forward);
@@ -238,7 +224,7 @@ Quaternion Rotations::euler(float x, float y, float z) {
 Quaternion Rotations::euler(const Vector3& degrees) { return euler(degrees.x, degrees.y, degrees.z); }
 
 namespace {
-Vector3 eulerOf(const Quaternion& q, bool withYaw) {
+Vector3 eulerOf(const Quaternion& q, bool withYaw, bool withTrim = true, bool withHeel = true) {
     // In double: near gimbal lock the angles come from small matrix entries.
     const double len =
         std::sqrt(double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z);
@@ -252,24 +238,25 @@ Vector3 eulerOf(const Quaternion& q, bool withYaw) {
     const double r10 = 2 * (x * y + w * z);
     const double r11 = 1 - 2 * (x * x + z * z);
     const double cosX = std::sqrt(r10 * r10 + r11 * r11); // entries of a rotation: no overflow to guard
-    const double ax = std::atan2(-r12, cosX);
+    const double ax = withTrim ? std::atan2(-r12, cosX) : 0.0;
     double by = 0, cz = 0;
     if (cosX > kGimbalCos) {
         if (withYaw) by = std::atan2(r02, r22);
-        cz = std::atan2(r10, r11);
+        if (withHeel) cz = std::atan2(r10, r11);
     } else if (withYaw) {
         // Gimbal lock: put the whole turn into y (z = 0); r00 = cos b, r20 = −sin b.
         const double r00 = 1 - 2 * (y * y + z * z);
         const double r20 = 2 * (x * z - w * y);
         by = std::atan2(-r20, r00);
     }
-    return {normalizeDegrees(ax * kRad2DegD), normalizeDegrees(by * kRad2DegD),
-            normalizeDegrees(cz * kRad2DegD)};
+    return {withTrim ? normalizeDegrees(ax * kRad2DegD) : 0.0f, normalizeDegrees(by * kRad2DegD),
+            withHeel ? normalizeDegrees(cz * kRad2DegD) : 0.0f};
 }
 } // namespace
 
 Vector3 Rotations::eulerAngles(const Quaternion& q) { return eulerOf(q, true); }
 Vector3 Rotations::tiltAngles(const Quaternion& q) { return eulerOf(q, false); }
+Vector3 Rotations::tiltAngles(const Quaternion& q, bool trim, bool heel) { return eulerOf(q, false, trim, heel); }
 
 Quaternion Rotations::angleAxis(float degrees, const Vector3& axis) {
     if (isNearlyZero(axis)) return identity();
