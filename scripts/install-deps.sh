@@ -4,12 +4,12 @@
 set -euo pipefail
 
 PACKAGES=(
-  clang cmake pkg-config ccache
+  clang lld cmake pkg-config ccache
   libsdl2-dev libsdl2-mixer-dev libbullet-dev libenet-dev libsqlite3-dev
   libmsgpack-cxx-dev nlohmann-json3-dev libglm-dev libstb-dev libimgui-dev libepoxy-dev
   libgl-dev libgles-dev libegl-dev libgl1-mesa-dri mesa-utils fonts-dejavu-core
   xvfb xauth imagemagick
-  libgtest-dev libgmock-dev libbenchmark-dev sqlite3
+  libgtest-dev libgmock-dev libbenchmark-dev sqlite3 valgrind
 )
 
 missing=()

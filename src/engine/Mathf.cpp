@@ -63,12 +63,6 @@ Quaternion slerpUnclamped(const Quaternion& a, const Quaternion& b, float t) {
 
 // ---- Mathf -----------------------------------------------------------------------------------
 
-float Mathf::clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-int Mathf::clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float Mathf::clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
-float Mathf::lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-float Mathf::lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-
 float Mathf::lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
 
 float Mathf::inverseLerp(float a, float b, float v) { return a != b ? clamp01((v - a) / (b - a)) : 0.0f; }
@@ -89,8 +83,6 @@ float Mathf::moveTowardsAngle(float current, float target, float maxDelta) {
     if (-maxDelta < delta && delta < maxDelta) return target;
     return moveTowards(current, current + delta, maxDelta);
 }
-
-float Mathf::sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
 
 float Mathf::repeat(float t, float length) {
     return clamp(t - std::floor(t / length) * length, 0.0f, length);
@@ -165,10 +157,6 @@ Vector3 Vectors::normalized(const Vector3& v) {
     return len < kNearlyZeroLength ? Vec3::zero : v / len;
 }
 
-float Vectors::magnitude(const Vector3& v) { return glm::length(v); }
-float Vectors::distance(const Vector3& a, const Vector3& b) { return glm::length(b - a); }
-Vector3 Vectors::lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Mathf::clamp01(t); }
-
 Vector3 Vectors::slerp(const Vector3& a, const Vector3& b, float t) {
     t = Mathf::clamp01(t);
     if (isNearlyZero(a) || isNearlyZero(b)) return lerp(a, b, t);
@@ -227,8 +215,6 @@ Vector3 Vectors::clampMagnitude(const Vector3& v, float maxLength) {
 Vector3 Vectors::scale(const Vector3& a, const Vector3& b) { return a * b; }
 
 // ---- Rotations -------------------------------------------------------------------------------
-
-Quaternion Rotations::identity() { return Quaternion(1, 0, 0, 0); }
 
 Quaternion Rotations::euler(float x, float y, float z) {
     // Extrinsic z, then x, then y: the last applied multiplies on the left.

@@ -48,12 +48,13 @@ public:
     static constexpr float Rad2Deg = 180.0f / PI;
     static constexpr float Epsilon = 1.17549435e-38f;
 
-    static float clamp(float v, float lo, float hi);
-    static int clamp(int v, int lo, int hi);
-    static float clamp01(float v);
+    // The smallest helpers are defined here: scripts call them many times a frame, from every library.
+    static float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+    static int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+    static float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
     /// Interpolation with the factor clamped to [0, 1].
-    static float lerp(float a, float b, float t);
-    static float lerpUnclamped(float a, float b, float t);
+    static float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
+    static float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
     /// Interpolates angles in degrees along the shorter way round.
     static float lerpAngle(float a, float b, float t);
     static float inverseLerp(float a, float b, float v);
@@ -62,7 +63,7 @@ public:
     static float moveTowards(float current, float target, float maxDelta);
     static float moveTowardsAngle(float current, float target, float maxDelta);
     /// +1 for zero and positive values, −1 for negative ones.
-    static float sign(float v);
+    static float sign(float v) { return v >= 0 ? 1.0f : -1.0f; }
     static float repeat(float t, float length);
     static float pingPong(float t, float length);
     static bool approximately(float a, float b);
@@ -84,9 +85,11 @@ public:
     /// The signed angle from a to b about axis, in [−180, 180].
     static float signedAngle(const Vector3& from, const Vector3& to, const Vector3& axis);
     static Vector3 normalized(const Vector3& v); // zero stays zero
-    static float magnitude(const Vector3& v);
-    static float distance(const Vector3& a, const Vector3& b);
-    static Vector3 lerp(const Vector3& a, const Vector3& b, float t); // t clamped to [0, 1]
+    static float magnitude(const Vector3& v) { return glm::length(v); }
+    static float distance(const Vector3& a, const Vector3& b) { return glm::length(b - a); }
+    static Vector3 lerp(const Vector3& a, const Vector3& b, float t) { // t clamped to [0, 1]
+        return a + (b - a) * Mathf::clamp01(t);
+    }
     static Vector3 slerp(const Vector3& a, const Vector3& b, float t);
     static Vector3 moveTowards(const Vector3& current, const Vector3& target, float maxDistanceDelta);
     /// Rotates current towards target by at most maxRadiansDelta and changes its length by at most maxMagnitudeDelta.
@@ -101,7 +104,7 @@ public:
 /// Rotation helpers in the world's conventions.
 class Rotations {
 public:
-    static Quaternion identity();
+    static Quaternion identity() { return Quaternion(1, 0, 0, 0); }
     /// Euler angles in degrees applied z, then x, then y.
     static Quaternion euler(float x, float y, float z);
     static Quaternion euler(const Vector3& degrees);
