@@ -224,7 +224,7 @@ Quaternion Rotations::euler(float x, float y, float z) {
 Quaternion Rotations::euler(const Vector3& degrees) { return euler(degrees.x, degrees.y, degrees.z); }
 
 namespace {
-Vector3 eulerOf(const Quaternion& q, bool withYaw) {
+Vector3 eulerOf(const Quaternion& q, bool withYaw, bool withTrim = true, bool withHeel = true) {
     // In double: near gimbal lock the angles come from small matrix entries.
     const double len =
         std::sqrt(double(q.w) * q.w + double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z);
@@ -238,24 +238,25 @@ Vector3 eulerOf(const Quaternion& q, bool withYaw) {
     const double r10 = 2 * (x * y + w * z);
     const double r11 = 1 - 2 * (x * x + z * z);
     const double cosX = std::sqrt(r10 * r10 + r11 * r11); // entries of a rotation: no overflow to guard
-    const double ax = std::atan2(-r12, cosX);
+    const double ax = withTrim ? std::atan2(-r12, cosX) : 0.0;
     double by = 0, cz = 0;
     if (cosX > kGimbalCos) {
         if (withYaw) by = std::atan2(r02, r22);
-        cz = std::atan2(r10, r11);
+        if (withHeel) cz = std::atan2(r10, r11);
     } else if (withYaw) {
         // Gimbal lock: put the whole turn into y (z = 0); r00 = cos b, r20 = −sin b.
         const double r00 = 1 - 2 * (y * y + z * z);
         const double r20 = 2 * (x * z - w * y);
         by = std::atan2(-r20, r00);
     }
-    return {normalizeDegrees(ax * kRad2DegD), normalizeDegrees(by * kRad2DegD),
-            normalizeDegrees(cz * kRad2DegD)};
+    return {withTrim ? normalizeDegrees(ax * kRad2DegD) : 0.0f, normalizeDegrees(by * kRad2DegD),
+            withHeel ? normalizeDegrees(cz * kRad2DegD) : 0.0f};
 }
 } // namespace
 
 Vector3 Rotations::eulerAngles(const Quaternion& q) { return eulerOf(q, true); }
 Vector3 Rotations::tiltAngles(const Quaternion& q) { return eulerOf(q, false); }
+Vector3 Rotations::tiltAngles(const Quaternion& q, bool trim, bool heel) { return eulerOf(q, false, trim, heel); }
 
 Quaternion Rotations::angleAxis(float degrees, const Vector3& axis) {
     if (isNearlyZero(axis)) return identity();

@@ -113,6 +113,9 @@ public:
     /// The x and z of eulerAngles(q), with y left at 0: for the many callers, every physics step,
     /// that only need how far a hull is pitched and heeled.
     static Vector3 tiltAngles(const Quaternion& q);
+    /// The same with only the asked angles worked out (the others left at 0): each one is to the
+    /// last bit what tiltAngles gives.
+    static Vector3 tiltAngles(const Quaternion& q, bool trim, bool heel);
     static Quaternion angleAxis(float degrees, const Vector3& axis);
     /// The rotation whose forward is `forward` and whose up is as close to `up` as possible;
     /// identity for a zero forward.

@@ -80,10 +80,15 @@ void ShipScript::fixedUpdate() {
         sink(force);
         force += sideForce(right());
     } else {
-        // The hull's rotation once a step: thrust, helm, stabiliser and side force all turn with it.
-        const Quaternion rotation = transform()->rotation();
-        keepAfloat(force, torque, rotation);
-        force += sideForce(rotation * Vector3(1, 0, 0));
+        // The hull's rotation, bow and starboard once a step: thrust, helm, stabiliser and side
+        // force all turn with it; the centre of mass height serves buoyancy and stabiliser.
+        HullFrame hull;
+        hull.rotation = transform()->rotation();
+        hull.bow = hull.rotation * Vector3(0, 0, 1);
+        hull.starboard = hull.rotation * Vector3(1, 0, 0);
+        hull.centerOfMassHeight = centerOfMassHeight();
+        keepAfloat(force, torque, hull);
+        force += sideForce(hull.starboard);
     }
     body->addForce(force, ForceMode::Force);
     body->addTorque(torque, ForceMode::Force);
@@ -121,14 +126,14 @@ void ShipScript::creditKill() {
     NativeController::trackEvent("hit_destroy");
 }
 
-void ShipScript::keepAfloat(Vector3& force, Vector3& torque, const Quaternion& rotation) {
+void ShipScript::keepAfloat(Vector3& force, Vector3& torque, const HullFrame& hull) {
     Rigidbody& body = *rigidbody();
     const Vector3 gravity = Physics::gravity();
-    const float h = centerOfMassHeight();
+    const float h = hull.centerOfMassHeight;
     if (h < 0.0f) force += -gravity * body.mass() * Mathf::clamp(1.0f - h, 1.0f, maxBuoyancyFactor);
-    force += rotation * Vector3(0, 0, 1) * seaVehicleParams.engine * currentThrust;
-    torque += getStabilizatorTorque(stabilizerMultiplier, rotation);
-    torque += rotation * Vector3(0, 1, 0) * currentRoll * seaVehicleParams.turnValue;
+    force += hull.bow * seaVehicleParams.engine * currentThrust;
+    torque += getStabilizatorTorque(stabilizerMultiplier, hull);
+    torque += hull.rotation * Vector3(0, 1, 0) * currentRoll * seaVehicleParams.turnValue;
 }
 
 Vector3 ShipScript::sideForce(const Vector3& starboard) const {

@@ -48,8 +48,8 @@ protected:
     void sink(Vector3& force);
     void dieOnce();
     void creditKill();
-    /// Buoyancy, thrust, stabiliser and helm of a ship afloat, turning with the hull's `rotation`.
-    void keepAfloat(Vector3& force, Vector3& torque, const Quaternion& rotation);
+    /// Buoyancy, thrust, stabiliser and helm of a ship afloat, turning with its hull.
+    void keepAfloat(Vector3& force, Vector3& torque, const HullFrame& hull);
     /// Against drift across the hull, whose starboard axis is `starboard`.
     Vector3 sideForce(const Vector3& starboard) const;
     void faceLabelToCamera();

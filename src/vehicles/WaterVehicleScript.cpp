@@ -36,6 +36,27 @@ constexpr float levelHeelTangent = 0.0174f;
 constexpr float levelMinCosine = 0.5f;
 constexpr float trimSineMargin = 1e-4f;
 
+/// The world height of `local` in the frame of a root transform: the y row of its matrix (its
+/// rotation's matrix, columns scaled) applied to the point, term by term as the matrix product.
+float heightBelowRoot(const Transform& root, const Vector3& local) {
+    const Quaternion q = root.localRotation();
+    const Vector3 s = root.localScale();
+    const float qxx = q.x * q.x, qzz = q.z * q.z, qxy = q.x * q.y, qyz = q.y * q.z, qwx = q.w * q.x, qwz = q.w * q.z;
+    const float m01 = 2.0f * (qxy + qwz);
+    const float m11 = 1.0f - 2.0f * (qxx + qzz);
+    const float m21 = 2.0f * (qyz - qwx);
+    const float c0 = m01 * s.x;
+    const float c1 = m11 * s.y;
+    const float c2 = m21 * s.z;
+    // One operation a statement: nothing may fuse what the matrix product keeps apart.
+    const float a = c0 * local.x;
+    const float by = c1 * local.y;
+    const float b = a + by;
+    const float cz = c2 * local.z;
+    const float c = b + cz;
+    return c + root.localPosition().y;
+}
+
 bool layerNamed(int layer, const char* name) { return LayerMask::layerToName(layer) == name; }
 
 enum class Answer { No, Yes, Unsure };
@@ -251,7 +272,14 @@ Vector3 WaterVehicleScript::centerOfMassPosition() const {
     return point ? point->position() : position();
 }
 
-float WaterVehicleScript::centerOfMassHeight() const { return centerOfMassPosition().y; }
+float WaterVehicleScript::centerOfMassHeight() const {
+    // A point right under a root hull (every template's): its height from the hull's own pose, as
+    // the hull's world matrix would give it, without building that matrix after every physics step.
+    const Transform* point = points.centerOfMass.get();
+    const Transform* hull = point ? point->parent() : nullptr;
+    if (!hull || hull->parent()) return centerOfMassPosition().y;
+    return heightBelowRoot(*hull, point->localPosition());
+}
 
 bool WaterVehicleScript::isOnTheWater() const { return centerOfMassHeight() > 0.0f; }
 bool WaterVehicleScript::isNotDeepInTheWater() const { return centerOfMassHeight() > deepHeight; }
@@ -274,15 +302,27 @@ Vector3 WaterVehicleScript::getStabilizatorTorque(float verticalStabilizationTor
 
 Vector3 WaterVehicleScript::getStabilizatorTorque(float verticalStabilizationTorqueMultipier,
                                                   const Quaternion& rotation) const {
+    // The hull's bow once: both tests read it, every physics step of every vehicle.
+    return stabilizatorTorque(verticalStabilizationTorqueMultipier, rotation, rotation * Vector3(0, 0, 1),
+                              [&] { return rotation * Vector3(1, 0, 0); }, [&] { return isNotDeepInTheWater(); });
+}
+
+Vector3 WaterVehicleScript::getStabilizatorTorque(float verticalStabilizationTorqueMultipier, const HullFrame& hull) const {
+    return stabilizatorTorque(verticalStabilizationTorqueMultipier, hull.rotation, hull.bow,
+                              [&] { return hull.starboard; }, [&] { return hull.centerOfMassHeight > deepHeight; });
+}
+
+template <class Starboard, class NotDeep>
+Vector3 WaterVehicleScript::stabilizatorTorque(float verticalStabilizationTorqueMultipier, const Quaternion& rotation,
+                                               const Vector3& bow, Starboard starboard, NotDeep notDeep) const {
     Rigidbody* body = rigidbody();
     const float mass = body ? body->mass() : 0.0f;
-    // The hull's bow once: both tests read it, every physics step of every vehicle.
-    const Vector3 bow = rotation * Vector3(0, 0, 1);
-    // Under way a hull is level nine steps in ten: the angles (two atan2 and more) only when a
-    // test is not plain from the rotation itself.
+    // Under way a hull is level nine steps in ten: the angles (atan2 and more) only when a test is
+    // not plain from the rotation itself, and only the angle that test needs.
     const PlainTilt plain = plainTilt(rotation);
-    const bool needAngles = !plain.level || plain.trimmed == Answer::Unsure;
-    const Vector3 euler = needAngles ? Rotations::tiltAngles(rotation) : Vec3::zero;
+    const bool needTrim = plain.trimmed == Answer::Unsure;
+    const bool needHeel = !plain.level;
+    const Vector3 euler = needTrim || needHeel ? Rotations::tiltAngles(rotation, needTrim, needHeel) : Vec3::zero;
     Vector3 torque = Vec3::zero;
     const float z = euler.z;
     if (!plain.level && std::fabs(z) > minHeelDegrees && std::fabs(z) < maxHeelDegrees)
@@ -292,9 +332,9 @@ Vector3 WaterVehicleScript::getStabilizatorTorque(float verticalStabilizationTor
                              : plain.trimmed == Answer::Yes;
     if (trimmed) {
         const float fy = bow.y;
-        const float k = isNotDeepInTheWater() ? nearSurfaceTrimFactor * verticalStabilizationTorqueMultipier
-                                              : verticalStabilizationTorqueMultipier;
-        torque += rotation * Vector3(1, 0, 0) * mass * (k * Mathf::sign(fy) * std::fabs(fy));
+        const float k = notDeep() ? nearSurfaceTrimFactor * verticalStabilizationTorqueMultipier
+                                  : verticalStabilizationTorqueMultipier;
+        torque += starboard() * mass * (k * Mathf::sign(fy) * std::fabs(fy));
     }
     return torque;
 }

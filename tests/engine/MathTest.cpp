@@ -106,6 +106,20 @@ TEST(Rotations, EulerAnglesRoundTripIncludingGimbalLock) {
             }
 }
 
+TEST(Rotations, TiltAnglesAskedOneByOneAreTheFullOnesToTheLastBit) {
+    for (float x : {0.0f, 0.3f, 0.573f, 10.0f, 89.99f, 90.0f, 90.01f, 200.0f, 359.5f})
+        for (float y : {0.0f, 37.0f, 200.0f})
+            for (float z : {0.0f, 0.997f, 1.0f, 1.5f, 90.0f, 180.0f, 358.999f}) {
+                const Quaternion q = Rotations::euler(x, y, z);
+                const Vector3 full = Rotations::tiltAngles(q);
+                const Vector3 trim = Rotations::tiltAngles(q, true, false);
+                const Vector3 heel = Rotations::tiltAngles(q, false, true);
+                EXPECT_TRUE(Rotations::tiltAngles(q, true, true) == full) << str({x, y, z});
+                EXPECT_TRUE(trim.x == full.x && trim.y == 0.0f && trim.z == 0.0f) << str({x, y, z});
+                EXPECT_TRUE(heel.z == full.z && heel.x == 0.0f && heel.y == 0.0f) << str({x, y, z});
+            }
+}
+
 TEST(Rotations, GimbalLockPutsTheTurnIntoY) {
     const Vector3 e = Rotations::eulerAngles(Rotations::euler(90, 30, 40));
     EXPECT_NEAR(e.x, 90, kAngleTol);

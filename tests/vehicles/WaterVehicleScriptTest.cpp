@@ -92,6 +92,29 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, DepthTest,
                                            DepthCase{-60.0f, false, false, true, true, false},
                                            DepthCase{-60.5f, false, false, true, true, true}));
 
+TEST(WaterVehicleScript, CenterOfMassHeightIsThePointsWorldHeightToTheLastBit) {
+    VehicleWorld w;
+    auto* v = w.vehicle("Enemy", Vector3(0, 0, 0));
+    Transform* point = v->points.centerOfMass.get();
+    ASSERT_TRUE(point && point->parent() == v->transform());
+    const Vector3 offsets[] = {{0, -1, 0}, {0.37f, -2.1f, 13.9f}, {-4.2f, 0.6f, -17.3f}};
+    const Vector3 scales[] = {{1, 1, 1}, {1.3f, 0.7f, 2.1f}};
+    for (const Vector3& offset : offsets)
+        for (const Vector3& scale : scales)
+            for (float trim : {0.0f, 3.7f, -12.0f, 95.0f})
+                for (float heel : {0.0f, 0.8f, -7.5f, 181.0f})
+                    for (bool fresh : {false, true}) {
+                        point->setLocalPosition(offset);
+                        v->transform()->setLocalScale(scale);
+                        v->transform()->setPositionAndRotation(Vector3(12.5f, -0.37f, -800.25f),
+                                                               Rotations::euler(trim, 41.0f, heel));
+                        // Read once the hull's matrix is up to date, and once while it is stale.
+                        if (fresh) (void)v->transform()->localToWorldMatrix();
+                        const float want = point->position().y;
+                        EXPECT_TRUE(v->centerOfMassHeight() == want) << trim << " " << heel << " " << fresh;
+                    }
+}
+
 // ----- Smoothing and freezing ---------------------------------------------------------------
 
 TEST(WaterVehicleScript, ReleasedHelmReturnsTwentyTimesFasterThanItIsApplied) {
