@@ -38,6 +38,8 @@ constexpr float kSweepRadiusShare = 0.9f;
 constexpr float kSweepBoxShare = 1.5f;
 constexpr float kSweepBoxMargin = 0.05f;
 constexpr std::size_t kSweepStackDepth = 64;
+// Up to this many runs of contacts are sorted in place by insertion, without a buffer.
+constexpr std::size_t kInsertionSortRuns = 64;
 
 // The matrix that the compound-child filter reads (Bullet's hook for it is a plain function).
 std::array<std::uint32_t, 32> g_matrix = [] {
@@ -162,8 +164,8 @@ BulletWorld::BulletWorld() {
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    _dynamics = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                                          _configuration.get());
+    _dynamics = std::make_unique<SingleStepWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
+                                                  _configuration.get());
     // Gravity and drag are applied by integrate(), with the engine's meaning.
     _dynamics->setGravity(btVector3(0, 0, 0));
     _dynamics->setForceUpdateAllAabbs(false);
@@ -776,9 +778,11 @@ void BulletWorld::integrate(float dt) {
     constexpr auto kImpulse = static_cast<std::size_t>(ForceMode::Impulse);
     constexpr auto kVelocityChange = static_cast<std::size_t>(ForceMode::VelocityChange);
     constexpr auto kAcceleration = static_cast<std::size_t>(ForceMode::Acceleration);
+    bool kinematic = false;
     for (auto& record : _bodies) {
         BodyRecord& b = *record;
         if (!b.body) continue;
+        kinematic = kinematic || b.kinematic;
         Rigidbody& rb = *b.rigidbody;
         auto& linear = PhysicsAccess::linear(rb);
         auto& angular = PhysicsAccess::angular(rb);
@@ -817,6 +821,7 @@ void BulletWorld::integrate(float dt) {
         linear.fill(Vector3(0));
         angular.fill(Vector3(0));
     }
+    _dynamics->setMayHoldKinematicBodies(kinematic);
 }
 
 void BulletWorld::stopIfFast(BodyRecord& b) {
@@ -890,15 +895,24 @@ void BulletWorld::writeBack(BodyRecord& b) {
 
 void BulletWorld::collectContacts() {
     _contacts.clear();
+    _runs.clear();
     const int manifolds = _dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
-        if (points == 0) continue;
+        // The points of one manifold nearly always name the same pair of children: looked up once.
+        int index0 = 0, index1 = 0;
+        ColliderRecord *first = nullptr, *second = nullptr;
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
-            ColliderRecord* a = colliderOf(m->getBody0(), p.m_index0);
-            ColliderRecord* b = colliderOf(m->getBody1(), p.m_index1);
+            if (j == 0 || p.m_index0 != index0 || p.m_index1 != index1) {
+                index0 = p.m_index0;
+                index1 = p.m_index1;
+                first = colliderOf(m->getBody0(), index0);
+                second = colliderOf(m->getBody1(), index1);
+            }
+            ColliderRecord* a = first;
+            ColliderRecord* b = second;
             if (!a || !b || a == b) continue;
             Vector3 normal = toGlm(p.m_normalWorldOnB); // from body1 towards body0
             const Vector3 point = (toGlm(p.getPositionWorldOnA()) + toGlm(p.getPositionWorldOnB())) * 0.5f;
@@ -906,11 +920,14 @@ void BulletWorld::collectContacts() {
                 std::swap(a, b);
                 normal = -normal;
             }
-            _contacts.push_back({ContactKey{a->id, b->id}, a, b, point, normal, p.getDistance()});
+            const ContactKey key{a->id, b->id};
+            if (_runs.empty() || !(_runs.back().key == key))
+                _runs.push_back({key, _contacts.size(), _contacts.size()});
+            ++_runs.back().to;
+            _contacts.push_back({key, a, b, point, normal, p.getDistance()});
         }
     }
-    std::stable_sort(_contacts.begin(), _contacts.end(),
-                     [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    sortContacts();
     _newPairs.clear();
     std::vector<ContactKey>& touching = _touchingNext;
     touching.clear();
@@ -924,6 +941,31 @@ void BulletWorld::collectContacts() {
         i = j;
     }
     _touching.swap(touching);
+}
+
+void BulletWorld::sortContacts() {
+    // The contacts in the order of their pairs, those of one pair in the order Bullet gave them. The
+    // points come in runs of one pair (a manifold's): the runs are sorted, a few dozen of them, in
+    // place, and the points moved only when the runs were out of order.
+    auto before = [](const ContactRun& x, const ContactRun& y) { return x.key < y.key; };
+    if (std::is_sorted(_runs.begin(), _runs.end(), before)) return;
+    if (_runs.size() <= kInsertionSortRuns) {
+        for (std::size_t i = 1; i < _runs.size(); ++i) {
+            const ContactRun run = _runs[i];
+            std::size_t j = i;
+            for (; j > 0 && before(run, _runs[j - 1]); --j)
+                _runs[j] = _runs[j - 1];
+            _runs[j] = run;
+        }
+    } else {
+        std::stable_sort(_runs.begin(), _runs.end(), before);
+    }
+    _sortedContacts.clear();
+    for (const ContactRun& run : _runs)
+        _sortedContacts.insert(_sortedContacts.end(),
+                               _contacts.begin() + static_cast<std::ptrdiff_t>(run.from),
+                               _contacts.begin() + static_cast<std::ptrdiff_t>(run.to));
+    _contacts.swap(_sortedContacts);
 }
 
 void BulletWorld::dispatchContacts() {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/bullet/SingleStepWorld.h"
 #include "engine/PhysicsBackend.h"
 #include "platform/physics.h"
 
@@ -171,6 +172,12 @@ private:
         Vector3 normalOnA; // towards a
         float separation;
     };
+    /// Contacts [from, to) of one pair, next to each other as Bullet listed them.
+    struct ContactRun {
+        ContactKey key;
+        std::size_t from;
+        std::size_t to;
+    };
 
     void sweepExisting();
     void applyLayerMatrix();
@@ -200,6 +207,7 @@ private:
     void writeBack(detail::BodyRecord& b);
     void placeTriggers(detail::BodyRecord& b);
     void collectContacts();
+    void sortContacts();
     void dispatchContacts();
 
     std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
@@ -207,7 +215,7 @@ private:
     std::unique_ptr<btDbvtBroadphase> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btOverlapFilterCallback> _filter;
-    std::unique_ptr<btDiscreteDynamicsWorld> _dynamics;
+    std::unique_ptr<SingleStepWorld> _dynamics;
     std::unique_ptr<btSphereShape> _querySphereShape;
     std::unique_ptr<btCollisionObject> _querySphere;
     std::unique_ptr<btSphereShape> _sweepShape;
@@ -225,6 +233,8 @@ private:
     bool _swept = false;
 
     std::vector<Contact> _contacts;
+    std::vector<Contact> _sortedContacts; // kept only for its storage
+    std::vector<ContactRun> _runs;
     std::vector<ContactKey> _touching; // sorted: pairs in contact after the last step
     std::vector<ContactKey> _touchingNext;                      // kept only for its storage
     unsigned long _layerChanges = ~0ul;                         // GameObject::layerChanges() at the last sync
