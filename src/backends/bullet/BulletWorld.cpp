@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "backends/bullet/BulletConvert.h"
 #include "backends/bullet/BulletPhysics.h"
@@ -83,6 +84,17 @@ bool nearlySame(const Quaternion& a, const Quaternion& b) {
     return std::abs(glm::dot(a, b)) > 1.0f - kPoseTolerance;
 }
 bool isZero(const Vector3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+
+/// A body's force accumulators while nothing was added to them.
+const std::array<Vector3, 4> kNothing{};
+
+void clearAccumulated(Rigidbody& rb) {
+    bool& accumulated = PhysicsAccess::accumulated(rb);
+    if (!accumulated) return;
+    PhysicsAccess::linear(rb).fill(Vector3(0));
+    PhysicsAccess::angular(rb).fill(Vector3(0));
+    accumulated = false;
+}
 
 btTransform bodyPose(const Vector3& objectPosition, const Quaternion& objectRotation, const Vector3& com) {
     return toBt(objectPosition + objectRotation * com, objectRotation);
@@ -283,6 +295,7 @@ void BulletWorld::removeBody(Rigidbody& rb) {
     }
     _staticsStale = true;
     b->members.clear();
+    b->memberPoses.clear();
     std::erase(_dirtyBodies, b);
     PhysicsAccess::record(rb) = nullptr;
     // Swap-remove; the record waits for the next flush (its compound may still be referenced).
@@ -498,6 +511,7 @@ void BulletWorld::refreshTags(BodyRecord& b) {
     }
     b.solidTag = solid;
     b.triggerTag = trigger;
+    b.solid = solid.layers != 0;
 }
 
 void BulletWorld::removeFromWorld(BodyRecord& b) {
@@ -532,9 +546,11 @@ void BulletWorld::rebuildBody(BodyRecord& b) {
     const Vector3 position = t->position();
     const Quaternion rotation = t->rotation();
     std::vector<ColliderRecord*> solids, triggers;
+    b.memberPoses.clear();
     for (ColliderRecord* c : b.members) {
         c->childIndex = -1;
         c->poseVersion = c->collider->transform()->poseVersion();
+        b.memberPoses.push_back({c->transform, c, c->poseVersion});
         if (!c->shape) continue;
         computeOffset(*c, position, rotation);
         (c->trigger ? triggers : solids).push_back(c);
@@ -716,12 +732,15 @@ void BulletWorld::syncBody(BodyRecord& b) {
         rotation = t->rotation();
         posed = true;
     };
-    // Colliders moved against their body by game code (turrets, reparenting, scaling).
-    for (ColliderRecord* c : b.members) {
-        Transform* ct = c->transform;
+    // Colliders moved against their body by game code (turrets, reparenting, scaling). The members'
+    // versions are kept with the body (one look at each member's transform, none at its record).
+    assert(b.memberPoses.size() == b.members.size());
+    for (detail::MemberPose& member : b.memberPoses) {
+        Transform* ct = member.transform;
         const std::uint64_t version = ct->poseVersion();
-        if (version == std::max(c->poseVersion, b.writtenStamp)) continue;
-        c->poseVersion = version;
+        if (version == std::max(member.poseVersion, b.writtenStamp)) continue;
+        member.poseVersion = version;
+        ColliderRecord* c = member.collider;
         if ((ct != t && ct->parent() != c->parent) || ct->lossyScale() != c->scale) {
             markDirty(*c);
             continue;
@@ -759,8 +778,8 @@ void BulletWorld::syncBody(BodyRecord& b) {
         b.body->updateInertiaTensor();
         if (move || turn) t->setPositionAndRotation(position, rotation);
         b.poseVersion = t->poseVersion();
-        for (ColliderRecord* c : b.members)
-            c->poseVersion = c->transform->poseVersion();
+        for (detail::MemberPose& member : b.memberPoses)
+            member.poseVersion = member.transform->poseVersion();
     }
     placeTriggers(b);
 }
@@ -784,17 +803,20 @@ void BulletWorld::integrate(float dt) {
         if (!b.body) continue;
         kinematic = kinematic || b.kinematic;
         Rigidbody& rb = *b.rigidbody;
-        auto& linear = PhysicsAccess::linear(rb);
-        auto& angular = PhysicsAccess::angular(rb);
+        // The accumulators are read only when something was added (a shell gets nothing but
+        // gravity); untouched, they hold zeros, as kNothing does.
+        bool& accumulated = PhysicsAccess::accumulated(rb);
+        const auto& linear = accumulated ? PhysicsAccess::linear(rb) : kNothing;
+        const auto& angular = accumulated ? PhysicsAccess::angular(rb) : kNothing;
         btRigidBody& body = *b.body;
         b.wasActive = body.isActive();
         b.originBeforeStep = body.getWorldTransform().getOrigin();
         const bool pending =
-            std::any_of(linear.begin(), linear.end(), [](const Vector3& v) { return !isZero(v); }) ||
-            std::any_of(angular.begin(), angular.end(), [](const Vector3& v) { return !isZero(v); });
+            accumulated &&
+            (std::any_of(linear.begin(), linear.end(), [](const Vector3& v) { return !isZero(v); }) ||
+             std::any_of(angular.begin(), angular.end(), [](const Vector3& v) { return !isZero(v); }));
         if (b.kinematic || (!body.isActive() && !pending)) {
-            linear.fill(Vector3(0));
-            angular.fill(Vector3(0));
+            clearAccumulated(rb);
             b.velocityBeforeStep = toGlm(body.getLinearVelocity());
             continue;
         }
@@ -818,14 +840,13 @@ void BulletWorld::integrate(float dt) {
         body.setLinearVelocity(toBt(v));
         body.setAngularVelocity(toBt(w));
         b.velocityBeforeStep = v;
-        linear.fill(Vector3(0));
-        angular.fill(Vector3(0));
+        clearAccumulated(rb);
     }
     _dynamics->setMayHoldKinematicBodies(kinematic);
 }
 
 void BulletWorld::stopIfFast(BodyRecord& b) {
-    if (!b.body || b.kinematic || !b.wasActive || b.solidTag.layers == 0) return;
+    if (!b.body || b.kinematic || !b.wasActive || !b.solid) return;
     const btVector3 from = b.originBeforeStep, to = b.body->getWorldTransform().getOrigin();
     const btVector3 motion = to - from;
     const float smallest = b.smallestExtent;
@@ -876,7 +897,7 @@ void BulletWorld::writeBack(BodyRecord& b) {
     if (!b.body || b.kinematic) return;
     if (!b.wasActive && !b.body->isActive()) return;
     const btTransform& pose = b.body->getWorldTransform();
-    const Quaternion rotation = Rotations::normalized(toGlm(pose.getRotation()));
+    const Quaternion rotation = rotationOf(b, pose.getBasis());
     const Vector3 position = toGlm(pose.getOrigin()) - rotation * b.com;
     Transform* t = b.transform;
     t->setPositionAndRotation(position, rotation);
@@ -889,6 +910,22 @@ void BulletWorld::writeBack(BodyRecord& b) {
         assert(c->transform->poseVersion() == b.writtenStamp);
 #endif
     placeTriggers(b);
+}
+
+Quaternion BulletWorld::rotationOf(BodyRecord& b, const btMatrix3x3& basis) {
+    // More than half the bodies written back have the very basis of their last write-back (a shell
+    // flies without turning, and Bullet's turn of a resting hull rounds to nothing): the rotation
+    // worked out from the same bits then is the one working it out again would give.
+    bool same = true;
+    for (int row = 0; row < 3 && same; ++row)
+        same = std::memcmp(&b.writtenBasis[3 * row], basis[row].m_floats, 3 * sizeof(float)) == 0;
+    if (same) return b.writtenRotation;
+    btQuaternion q;
+    basis.getRotation(q);
+    for (int row = 0; row < 3; ++row)
+        std::memcpy(&b.writtenBasis[3 * row], basis[row].m_floats, 3 * sizeof(float));
+    b.writtenRotation = Rotations::normalized(toGlm(q));
+    return b.writtenRotation;
 }
 
 // ----- Contacts -------------------------------------------------------------------------------
