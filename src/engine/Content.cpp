@@ -2,6 +2,7 @@
 #include "engine/Content.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,106 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace iw {
+
+// ----- What a template's first build did ----------------------------------------------------
+
+namespace content {
+
+/// One build of a template as the steps it took, in order, with every value already read from the
+/// JSON: replaying them makes the same objects, components and field values, in the same order, as
+/// reading the JSON again, without looking anything up in it.
+struct CompiledTemplate {
+    /// One call a component's visitFields made, and what reading the JSON did with it.
+    struct FieldStep {
+        enum class Kind : std::uint8_t {
+            Bool,
+            Int,
+            Float,
+            Text,
+            Pair,
+            Triple,
+            Rotation,
+            Tint,
+            Object,
+            Place,
+            Part,
+            Keys,
+            TemplateRef,
+            SpriteRef,
+            ClipRef,
+            Record,
+            EndRecord,
+            Array,
+            Element,
+            EndElement,
+            EndArray
+        };
+        Kind kind;
+        bool named = false;
+        std::string name;
+        bool set = false; // a value was assigned (records and arrays: present in the JSON)
+        bool flag = false;
+        int whole = 0;
+        float number = 0;
+        Vector2 pair{0};
+        Vector3 triple{0};
+        Quaternion rotation{1, 0, 0, 0};
+        Color tint;
+        std::string text;
+        std::vector<Curve::Key> keys;
+        int object = -1;       // references: the object's place in the build; -1 for none
+        std::size_t index = 0; // components: place on their object; arrays: length; elements: index
+        const void* resource = nullptr;
+    };
+
+    struct Op {
+        enum class Kind : std::uint8_t { Create, AddComponent, SetHash, Rename, Move, Turn, Resize };
+        Kind kind;
+        int object = -1;  // Create: the parent (-1: the parent the build was given); else the target
+        std::string text; // Create, Rename: the name; AddComponent: the type's name
+        bool hasTag = false;
+        std::string tag;
+        int layer = -1;
+        std::string layerName;
+        bool disabled = false;
+        const ComponentType* type = nullptr;
+        Vector3 position{0};
+        Quaternion rotation{1, 0, 0, 0};
+        Vector3 scale{1};
+        int hash = 0;
+    };
+
+    struct Binding {
+        int object;
+        std::size_t component; // place on the object
+        const ComponentType* type;
+        std::vector<FieldStep> steps;
+        // To read the JSON instead, should a component's fields not visit as they did.
+        const nlohmann::json* node;
+        std::string where;
+        int root; // the object references are paths from
+    };
+
+    struct Activity {
+        int object;
+        bool active;
+    };
+
+    /// Sprites and clips can be replaced under the same name: looked up again before each replay.
+    struct Resource {
+        FieldStep::Kind kind;
+        std::string name;
+        const void* pointer;
+    };
+
+    std::vector<Op> ops;
+    std::vector<Binding> bindings;
+    std::vector<Activity> activity;
+    std::vector<Resource> resources;
+    std::size_t objectCount = 0;
+};
+
+} // namespace content
 
 // ----- Reading fields -----------------------------------------------------------------------
 
@@ -74,6 +175,27 @@ std::string describeValue(const json& n) {
     return text.size() > kMaxShown ? text.substr(0, kMaxShown) + "..." : text;
 }
 
+using FieldStep = content::CompiledTemplate::FieldStep;
+
+/// What a build records while it reads a template's JSON.
+struct Recording {
+    content::CompiledTemplate out;
+    std::vector<GameObject*> objects; // in the order they were made
+    bool failed = false;              // met something a replay could not repeat
+
+    int indexOf(const GameObject* g) {
+        for (std::size_t i = objects.size(); i-- > 0;)
+            if (objects[i] == g) return static_cast<int>(i);
+        failed = true;
+        return -1;
+    }
+    /// -1 for none (the parent the build was given, or no parent).
+    int parentIndex(const Transform* parent, const Transform* buildParent) {
+        if (!parent || parent == buildParent) return -1;
+        return indexOf(parent->gameObject());
+    }
+};
+
 class JsonFieldReader final : public FieldVisitor {
 public:
     JsonFieldReader(const json& node, std::string where, std::function<GameObject*(const std::string&)> resolve)
@@ -81,90 +203,171 @@ public:
         _stack.push_back({&node, std::move(where), {}, node.is_object()});
     }
 
+    /// Also note every call and its outcome, for later builds to replay.
+    void record(Recording& rec, std::vector<FieldStep>& steps) {
+        _rec = &rec;
+        _steps = &steps;
+    }
+
     void finish(std::set<std::string> allowed) { reportUnknown(_stack.back(), std::move(allowed)); }
 
     void visit(const char* name, bool& v) override {
+        FieldStep* s = step(FieldStep::Kind::Bool, name);
         if (auto* n = node(name)) {
             if (n->is_boolean()) v = n->get<bool>();
             else if (n->is_number_integer()) v = n->get<int>() != 0;
-            else wrongType(name, "a boolean");
+            else
+                return wrongType(name, "a boolean");
+            if (s) {
+                s->set = true;
+                s->flag = v;
+            }
         }
     }
     void visit(const char* name, int& v) override {
+        FieldStep* s = step(FieldStep::Kind::Int, name);
         if (auto* n = node(name)) {
             if (n->is_number())
                 v = static_cast<int>(std::clamp(n->get<double>(), kIntMin, kIntMax));
             else if (n->is_boolean()) v = n->get<bool>() ? 1 : 0;
-            else wrongType(name, "a number");
+            else
+                return wrongType(name, "a number");
+            if (s) {
+                s->set = true;
+                s->whole = v;
+            }
         }
     }
     void visit(const char* name, float& v) override {
+        FieldStep* s = step(FieldStep::Kind::Float, name);
         if (auto* n = node(name)) {
             if (n->is_number()) v = jsonFloat(*n);
-            else wrongType(name, "a number");
+            else
+                return wrongType(name, "a number");
+            if (s) {
+                s->set = true;
+                s->number = v;
+            }
         }
     }
     void visit(const char* name, std::string& v) override {
+        FieldStep* s = step(FieldStep::Kind::Text, name);
         if (auto* n = node(name)) {
             if (n->is_string()) v = n->get<std::string>();
-            else wrongType(name, "a string");
+            else
+                return wrongType(name, "a string");
+            if (s) {
+                s->set = true;
+                s->text = v;
+            }
         }
     }
     void visit(const char* name, Vector2& v) override {
+        FieldStep* s = step(FieldStep::Kind::Pair, name);
         if (auto* n = node(name)) {
             if (!numbers(*n, 2, 2)) return wrongType(name, "[x, y]");
             v = Vector2(jsonFloat((*n)[0]), jsonFloat((*n)[1]));
+            if (s) {
+                s->set = true;
+                s->pair = v;
+            }
         }
     }
     void visit(const char* name, Vector3& v) override {
+        FieldStep* s = step(FieldStep::Kind::Triple, name);
         if (auto* n = node(name)) {
             if (!numbers(*n, 3, 3)) return wrongType(name, "[x, y, z]");
             v = Vector3(jsonFloat((*n)[0]), jsonFloat((*n)[1]), jsonFloat((*n)[2]));
+            if (s) {
+                s->set = true;
+                s->triple = v;
+            }
         }
     }
     void visit(const char* name, Quaternion& v) override {
+        FieldStep* s = step(FieldStep::Kind::Rotation, name);
         if (auto* n = node(name)) {
             if (!numbers(*n, 3, 3)) return wrongType(name, "Euler angles [x, y, z]");
             v = Rotations::euler(jsonFloat((*n)[0]), jsonFloat((*n)[1]), jsonFloat((*n)[2]));
+            if (s) {
+                s->set = true;
+                s->rotation = v;
+            }
         }
     }
     void visit(const char* name, Color& v) override {
+        FieldStep* s = step(FieldStep::Kind::Tint, name);
         if (auto* n = node(name)) {
             if (n->is_string()) {
-                std::string s = n->get<std::string>();
-                if (!parseHex(s, v)) wrongType(name, "a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+                std::string text = n->get<std::string>();
+                if (!parseHex(text, v)) return wrongType(name, "a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+                if (s) {
+                    s->set = true;
+                    s->tint = v;
+                }
                 return;
             }
             if (!numbers(*n, 3, 4)) return wrongType(name, "[r, g, b] or [r, g, b, a]");
             v = Color(jsonFloat((*n)[0]), jsonFloat((*n)[1]), jsonFloat((*n)[2]),
                       n->size() > 3 ? jsonFloat((*n)[3]) : 1.0f);
+            if (s) {
+                s->set = true;
+                s->tint = v;
+            }
         }
     }
     void visit(const char* name, Ref<GameObject>& v) override {
+        FieldStep* s = step(FieldStep::Kind::Object, name);
         if (auto* n = node(name)) {
             GameObject* g = target(name, *n);
-            if (g || n->is_null()) v = g;
+            if (g || n->is_null()) {
+                v = g;
+                if (s) {
+                    s->set = true;
+                    s->object = g ? _rec->indexOf(g) : -1;
+                }
+            }
         }
     }
     void visit(const char* name, Ref<Transform>& v) override {
+        FieldStep* s = step(FieldStep::Kind::Place, name);
         if (auto* n = node(name)) {
             GameObject* g = target(name, *n);
             if (g) v = g->transform();
             else if (n->is_null()) v = nullptr;
+            else
+                return;
+            if (s) {
+                s->set = true;
+                s->object = g ? _rec->indexOf(g) : -1;
+            }
         }
     }
     void visitComponent(const char* name, const std::function<bool(Component*)>& accepts,
                         const std::function<Component*()>&, const std::function<void(Component*)>& set) override {
+        FieldStep* s = step(FieldStep::Kind::Part, name);
         auto* n = node(name);
         if (!n) return;
-        if (n->is_null()) return set(nullptr);
+        if (n->is_null()) {
+            if (s) s->set = true;
+            return set(nullptr);
+        }
         GameObject* g = target(name, *n);
         if (!g) return;
-        for (auto& c : g->components())
-            if (accepts(c.get())) return set(c.get());
+        const auto& parts = g->components();
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (accepts(parts[i].get())) {
+                if (s) {
+                    s->set = true;
+                    s->object = _rec->indexOf(g);
+                    s->index = i;
+                }
+                return set(parts[i].get());
+            }
         log(name, "the referenced object has no component of the field's type");
     }
     void visit(const char* name, Curve& v) override {
+        FieldStep* s = step(FieldStep::Kind::Keys, name);
         const json* n = node(name);
         if (!n) return;
         if (!n->is_array()) return wrongType(name, "an array of keys [time, value] or [time, value, in, out]");
@@ -181,34 +384,57 @@ public:
             keys.push_back(key);
         }
         const std::size_t given = keys.size();
+        if (s) {
+            s->set = true;
+            s->keys = keys;
+        }
         v.setKeys(std::move(keys));
         if (v.keys().size() != given) log(name, "keys with a number out of range were dropped");
     }
     void visit(const char* name, const Template*& v) override {
+        FieldStep* s = step(FieldStep::Kind::TemplateRef, name);
         if (auto* n = node(name)) {
             if (n->is_null()) v = nullptr;
-            else if (!n->is_string()) wrongType(name, "a template path");
+            else if (!n->is_string())
+                return wrongType(name, "a template path");
             else if (const Template* t = Resources::load(n->get<std::string>())) v = t;
-            else log(name, "no template '" + n->get<std::string>() + "'");
+            else
+                return log(name, "no template '" + n->get<std::string>() + "'");
+            // Cached templates stay where they are until the content root changes, which drops
+            // this record with them.
+            if (s) {
+                s->set = true;
+                s->resource = v;
+            }
         }
     }
     void visit(const char* name, const Sprite*& v) override {
+        FieldStep* s = step(FieldStep::Kind::SpriteRef, name);
         if (auto* n = node(name)) {
             if (n->is_null()) v = nullptr;
-            else if (!n->is_string()) wrongType(name, "a sprite path");
-            else if (const Sprite* s = Resources::loadSprite(n->get<std::string>())) v = s;
-            else log(name, "no sprite '" + n->get<std::string>() + "'");
+            else if (!n->is_string())
+                return wrongType(name, "a sprite path");
+            else if (const Sprite* sprite = Resources::loadSprite(n->get<std::string>()))
+                v = sprite;
+            else
+                return log(name, "no sprite '" + n->get<std::string>() + "'");
+            if (s) noteResource(*s, v, v ? n->get<std::string>() : "");
         }
     }
     void visit(const char* name, const AudioClip*& v) override {
+        FieldStep* s = step(FieldStep::Kind::ClipRef, name);
         if (auto* n = node(name)) {
             if (n->is_null()) v = nullptr;
-            else if (!n->is_string()) wrongType(name, "an audio clip name");
+            else if (!n->is_string())
+                return wrongType(name, "an audio clip name");
             else if (const AudioClip* c = AudioClip::load(n->get<std::string>())) v = c;
-            else log(name, "no audio clip '" + n->get<std::string>() + "'");
+            else
+                return log(name, "no audio clip '" + n->get<std::string>() + "'");
+            if (s) noteResource(*s, v, v ? n->get<std::string>() : "");
         }
     }
     bool beginRecord(const char* name) override {
+        FieldStep* s = step(FieldStep::Kind::Record, name);
         const json* n = node(name);
         if (!n) return false;
         if (!n->is_object()) {
@@ -216,13 +442,16 @@ public:
             return false;
         }
         _stack.push_back({n, childPath(name), {}, true});
+        if (s) s->set = true;
         return true;
     }
     void endRecord() override {
+        step(FieldStep::Kind::EndRecord, nullptr);
         reportUnknown(_stack.back(), {});
         _stack.pop_back();
     }
     bool beginArray(const char* name, std::size_t& count) override {
+        FieldStep* s = step(FieldStep::Kind::Array, name);
         const json* n = node(name);
         if (!n) return false;
         if (!n->is_array()) {
@@ -231,14 +460,25 @@ public:
         }
         count = n->size();
         _stack.push_back({n, childPath(name), {}, false});
+        if (s) {
+            s->set = true;
+            s->index = count;
+        }
         return true;
     }
     void beginElement(std::size_t i) override {
+        if (FieldStep* s = step(FieldStep::Kind::Element, nullptr)) s->index = i;
         Frame& arr = _stack.back();
         _stack.push_back({&(*arr.node)[i], arr.path + "[" + std::to_string(i) + "]", {}, false, true});
     }
-    void endElement() override { _stack.pop_back(); }
-    void endArray() override { _stack.pop_back(); }
+    void endElement() override {
+        step(FieldStep::Kind::EndElement, nullptr);
+        _stack.pop_back();
+    }
+    void endArray() override {
+        step(FieldStep::Kind::EndArray, nullptr);
+        _stack.pop_back();
+    }
 
 private:
     struct Frame {
@@ -315,8 +555,25 @@ private:
         return g;
     }
 
+    /// The step this call records; null when not recording.
+    FieldStep* step(FieldStep::Kind kind, const char* name) {
+        if (!_steps) return nullptr;
+        FieldStep& s = _steps->emplace_back();
+        s.kind = kind;
+        s.named = name != nullptr;
+        if (name) s.name = name;
+        return &s;
+    }
+    void noteResource(FieldStep& s, const void* resource, const std::string& name) {
+        s.set = true;
+        s.resource = resource;
+        if (resource) _rec->out.resources.push_back({s.kind, name, resource});
+    }
+
     std::vector<Frame> _stack;
     std::function<GameObject*(const std::string&)> _resolve;
+    Recording* _rec = nullptr;
+    std::vector<FieldStep>* _steps = nullptr;
 };
 
 // ----- Writing fields -----------------------------------------------------------------------
@@ -404,6 +661,7 @@ struct PendingBinding {
     const json* node;
     std::string where;
     std::function<GameObject*(const std::string&)> resolve;
+    int root = -1; // when recording: the object the references start from
 };
 
 struct PendingActivity {
@@ -417,6 +675,18 @@ struct Builder {
     std::vector<PendingActivity> activity;
     std::vector<const Template*> building; // templates being built, outermost first
     int depth = 0;                          // objects being built, outermost first
+    Recording* rec = nullptr;               // notes what the build does, for later builds to replay
+    Transform* buildParent = nullptr;       // when recording: the parent the build was given
+    std::vector<int> roots = {};            // when recording: the roots of the templates being built
+
+    using Op = content::CompiledTemplate::Op;
+    Op* note(Op::Kind kind, const GameObject* target) {
+        if (!rec) return nullptr;
+        Op& op = rec->out.ops.emplace_back();
+        op.kind = kind;
+        op.object = target ? rec->indexOf(target) : -1;
+        return &op;
+    }
 
     static std::string at(const std::string& file, const std::string& path) { return file + ": " + path; }
 
@@ -460,10 +730,18 @@ struct Builder {
             if (!known.count(it.key())) Debug::log(where + ": unknown field '" + it.key() + "'");
     }
 
-    void pose(GameObject& go, const json& n, const std::string& where) {
-        go.transform()->setLocalPosition(vec(n, "position", Vector3(0), where));
-        go.transform()->setLocalRotation(Rotations::euler(vec(n, "rotation", Vector3(0), where)));
-        go.transform()->setLocalScale(vec(n, "scale", Vector3(1), where));
+    void pose(GameObject& go, const json& n, const std::string& where, Op* op) {
+        const Vector3 position = vec(n, "position", Vector3(0), where);
+        go.transform()->setLocalPosition(position);
+        const Quaternion rotation = Rotations::euler(vec(n, "rotation", Vector3(0), where));
+        go.transform()->setLocalRotation(rotation);
+        const Vector3 scale = vec(n, "scale", Vector3(1), where);
+        go.transform()->setLocalScale(scale);
+        if (op) {
+            op->position = position;
+            op->rotation = rotation;
+            op->scale = scale;
+        }
     }
 
     GameObject* build(const json& n, const std::string& file, const std::string& path, Transform* parent,
@@ -488,14 +766,32 @@ struct Builder {
         if (n.contains("template")) return placeTemplate(n, file, path, parent);
         std::string name = text(n, "name", "GameObject", at(file, path));
         GameObject* go = world.createGameObject(name);
+        Op* made = nullptr;
+        if (rec) {
+            made = &rec->out.ops.emplace_back();
+            made->kind = Op::Kind::Create;
+            made->object = rec->parentIndex(parent, buildParent);
+            made->text = name;
+            rec->objects.push_back(go);
+        }
         if (parent) go->transform()->setParent(parent, false);
-        if (auto it = n.find("tag"); it != n.end() && it->is_string()) go->setTag(it->get<std::string>());
+        if (auto it = n.find("tag"); it != n.end() && it->is_string()) {
+            go->setTag(it->get<std::string>());
+            if (made) {
+                made->hasTag = true;
+                made->tag = it->get<std::string>();
+            }
+        }
         if (auto it = n.find("layer"); it != n.end()) {
             int layer = it->is_string() ? LayerMask::nameToLayer(it->get<std::string>()) : -1;
             if (layer < 0) Debug::log(at(file, path) + "/layer: unknown layer " + describeValue(*it));
             else go->setLayer(layer);
+            if (made && layer >= 0) {
+                made->layer = layer;
+                made->layerName = it->get<std::string>();
+            }
         }
-        pose(*go, n, at(file, path));
+        pose(*go, n, at(file, path), made);
         static const std::set<std::string> known = {"name", "tag", "layer", "active", "position",
                                                     "rotation", "scale", "components", "children"};
         reportUnknown(n, known, at(file, path));
@@ -513,9 +809,18 @@ struct Builder {
                 }
                 Component* c = t->create(*go);
                 // Before awake: a component that starts disabled never sees onEnable.
-                if (auto en = cn.find("enabled"); en != cn.end() && en->is_boolean() && !en->get<bool>())
-                    c->setEnabled(false);
-                bindings.push_back({Ref<Component>(c), &cn, at(file, cpath + "(" + type + ")"), resolve});
+                const bool disabled = [&] {
+                    auto en = cn.find("enabled");
+                    return en != cn.end() && en->is_boolean() && !en->get<bool>();
+                }();
+                if (disabled) c->setEnabled(false);
+                if (Op* op = note(Op::Kind::AddComponent, go)) {
+                    op->text = type;
+                    op->type = t;
+                    op->disabled = disabled;
+                }
+                bindings.push_back({Ref<Component>(c), &cn, at(file, cpath + "(" + type + ")"), resolve,
+                                    rec ? roots.back() : -1});
             }
         }
         if (const json* kids = list(n, "children", at(file, path))) {
@@ -550,12 +855,26 @@ struct Builder {
         }
         GameObject* go = buildTemplate(*t, parent);
         if (!go) return nullptr;
-        if (n.contains("name")) go->setName(text(n, "name", go->name(), where));
+        if (n.contains("name")) {
+            go->setName(text(n, "name", go->name(), where));
+            if (Op* op = note(Op::Kind::Rename, go)) op->text = go->name();
+        }
         Transform* tr = go->transform();
-        if (n.contains("position")) tr->setLocalPosition(vec(n, "position", tr->localPosition(), where));
-        if (n.contains("rotation"))
-            tr->setLocalRotation(Rotations::euler(vec(n, "rotation", tr->localEulerAngles(), where)));
-        if (n.contains("scale")) tr->setLocalScale(vec(n, "scale", tr->localScale(), where));
+        if (n.contains("position")) {
+            const Vector3 position = vec(n, "position", tr->localPosition(), where);
+            tr->setLocalPosition(position);
+            if (Op* op = note(Op::Kind::Move, go)) op->position = position;
+        }
+        if (n.contains("rotation")) {
+            const Quaternion rotation = Rotations::euler(vec(n, "rotation", tr->localEulerAngles(), where));
+            tr->setLocalRotation(rotation);
+            if (Op* op = note(Op::Kind::Turn, go)) op->rotation = rotation;
+        }
+        if (n.contains("scale")) {
+            const Vector3 scale = vec(n, "scale", tr->localScale(), where);
+            tr->setLocalScale(scale);
+            if (Op* op = note(Op::Kind::Resize, go)) op->scale = scale;
+        }
         if (auto it = n.find("active"); it != n.end() && it->is_boolean() && !it->get<bool>())
             activity.push_back({go, false});
         overrideFields(n, where, *go);
@@ -591,7 +910,8 @@ struct Builder {
                 Debug::log(cwhere + ": the template has no component '" + type + "' to set");
                 continue;
             }
-            bindings.push_back({Ref<Component>(target), &cn, cwhere + "(" + type + ")", resolve});
+            bindings.push_back({Ref<Component>(target), &cn, cwhere + "(" + type + ")", resolve,
+                                rec ? rec->indexOf(&go) : -1});
         }
     }
 
@@ -605,19 +925,264 @@ struct Builder {
             return tr ? tr->gameObject() : nullptr;
         };
         building.push_back(&t);
+        if (rec) roots.push_back(static_cast<int>(rec->objects.size())); // the root is made first
         GameObject* go = build(t.data().root, t.data().file, t.name(), parent, resolve);
+        if (rec) roots.pop_back();
         building.pop_back();
         *rootHolder = go;
-        if (go) go->setTemplateHash(t.hashCode());
+        if (go) {
+            go->setTemplateHash(t.hashCode());
+            if (Op* op = note(Op::Kind::SetHash, go)) op->hash = t.hashCode();
+        }
         return go;
     }
 
     void finish() {
-        for (auto& b : bindings)
-            if (Component* c = b.component.get()) content::bindFields(*c, *b.node, b.where, b.resolve);
-        for (auto& a : activity) a.object->setActive(a.active);
+        for (auto& b : bindings) {
+            Component* c = b.component.get();
+            if (!c) {
+                if (rec) rec->failed = true;
+                continue;
+            }
+            if (!rec) {
+                content::bindFields(*c, *b.node, b.where, b.resolve);
+                continue;
+            }
+            GameObject* owner = c->gameObject();
+            const auto& parts = owner->components();
+            const auto at =
+                std::find_if(parts.begin(), parts.end(), [c](const auto& p) { return p.get() == c; });
+            content::CompiledTemplate::Binding& kept = rec->out.bindings.emplace_back();
+            kept.object = rec->indexOf(owner);
+            kept.component = static_cast<std::size_t>(at - parts.begin());
+            kept.type = &c->type();
+            kept.node = b.node;
+            kept.where = b.where;
+            kept.root = b.root;
+            if (at == parts.end() || b.root < 0) rec->failed = true;
+            JsonFieldReader reader(*b.node, b.where, b.resolve);
+            reader.record(*rec, kept.steps);
+            c->visitFields(reader);
+            reader.finish({"type", "enabled"});
+        }
+        for (auto& a : activity) {
+            a.object->setActive(a.active);
+            if (rec) rec->out.activity.push_back({rec->indexOf(a.object), a.active});
+        }
     }
 };
+
+/// Object paths from `root`, as a template's references are.
+std::function<GameObject*(const std::string&)> resolverFrom(GameObject* root) {
+    return [ref = Ref<GameObject>(root)](const std::string& path) -> GameObject* {
+        GameObject* r = ref.get();
+        if (!r) return nullptr;
+        if (path.empty() || path == ".") return r;
+        Transform* tr = r->transform()->find(path);
+        return tr ? tr->gameObject() : nullptr;
+    };
+}
+
+/// Replays what a component's fields did when its template was read: the same calls must come in
+/// the same order, each given the value reading the JSON gave it then.
+class RecordedFieldReader final : public FieldVisitor {
+public:
+    RecordedFieldReader(const std::vector<FieldStep>& steps, const std::vector<GameObject*>& objects)
+        : _steps(steps), _objects(objects) {}
+
+    /// Every call met the step it expected, and every step was met.
+    bool matched() const { return _ok && _next == _steps.size(); }
+
+    void visit(const char* name, bool& v) override {
+        if (const FieldStep* s = step(FieldStep::Kind::Bool, name); s && s->set) v = s->flag;
+    }
+    void visit(const char* name, int& v) override {
+        if (const FieldStep* s = step(FieldStep::Kind::Int, name); s && s->set) v = s->whole;
+    }
+    void visit(const char* name, float& v) override {
+        if (const FieldStep* s = step(FieldStep::Kind::Float, name); s && s->set) v = s->number;
+    }
+    void visit(const char* name, std::string& v) override {
+        if (const FieldStep* s = step(FieldStep::Kind::Text, name); s && s->set) v = s->text;
+    }
+    void visit(const char* name, Vector2& v) override {
+        if (const FieldStep* s = step(FieldStep::Kind::Pair, name); s && s->set) v = s->pair;
+    }
+    void visit(const char* name, Vector3& v) override {
+        if (const FieldStep* s = step(FieldStep::Kind::Triple, name); s && s->set) v = s->triple;
+    }
+    void visit(const char* name, Quaternion& v) override {
+        if (const FieldStep* s = step(FieldStep::Kind::Rotation, name); s && s->set) v = s->rotation;
+    }
+    void visit(const char* name, Color& v) override {
+        if (const FieldStep* s = step(FieldStep::Kind::Tint, name); s && s->set) v = s->tint;
+    }
+    void visit(const char* name, Ref<GameObject>& v) override {
+        if (const FieldStep* s = step(FieldStep::Kind::Object, name); s && s->set) v = object(*s);
+    }
+    void visit(const char* name, Ref<Transform>& v) override {
+        if (const FieldStep* s = step(FieldStep::Kind::Place, name); s && s->set) {
+            GameObject* g = object(*s);
+            v = g ? g->transform() : nullptr;
+        }
+    }
+    void visitComponent(const char* name, const std::function<bool(Component*)>& accepts,
+                        const std::function<Component*()>&,
+                        const std::function<void(Component*)>& set) override {
+        const FieldStep* s = step(FieldStep::Kind::Part, name);
+        if (!s || !s->set) return;
+        GameObject* g = object(*s);
+        if (!g) return set(nullptr);
+        const auto& parts = g->components();
+        if (s->index >= parts.size() || !accepts(parts[s->index].get())) {
+            _ok = false;
+            return;
+        }
+        set(parts[s->index].get());
+    }
+    void visit(const char* name, Curve& v) override {
+        if (const FieldStep* s = step(FieldStep::Kind::Keys, name); s && s->set) v.setKeys(s->keys);
+    }
+    void visit(const char* name, const Template*& v) override {
+        if (const FieldStep* s = step(FieldStep::Kind::TemplateRef, name); s && s->set)
+            v = static_cast<const Template*>(s->resource);
+    }
+    void visit(const char* name, const Sprite*& v) override {
+        if (const FieldStep* s = step(FieldStep::Kind::SpriteRef, name); s && s->set)
+            v = static_cast<const Sprite*>(s->resource);
+    }
+    void visit(const char* name, const AudioClip*& v) override {
+        if (const FieldStep* s = step(FieldStep::Kind::ClipRef, name); s && s->set)
+            v = static_cast<const AudioClip*>(s->resource);
+    }
+    bool beginRecord(const char* name) override {
+        const FieldStep* s = step(FieldStep::Kind::Record, name);
+        return s && s->set;
+    }
+    void endRecord() override { step(FieldStep::Kind::EndRecord, nullptr); }
+    bool beginArray(const char* name, std::size_t& count) override {
+        const FieldStep* s = step(FieldStep::Kind::Array, name);
+        if (!s || !s->set) return false;
+        count = s->index;
+        return true;
+    }
+    void beginElement(std::size_t i) override {
+        if (const FieldStep* s = step(FieldStep::Kind::Element, nullptr); s && s->index != i) _ok = false;
+    }
+    void endElement() override { step(FieldStep::Kind::EndElement, nullptr); }
+    void endArray() override { step(FieldStep::Kind::EndArray, nullptr); }
+
+private:
+    /// The next step, when it is the one this call should meet; after a mismatch nothing is set.
+    const FieldStep* step(FieldStep::Kind kind, const char* name) {
+        if (!_ok) return nullptr;
+        if (_next >= _steps.size()) {
+            _ok = false;
+            return nullptr;
+        }
+        const FieldStep& s = _steps[_next];
+        if (s.kind != kind || s.named != (name != nullptr) || (name && s.name != name)) {
+            _ok = false;
+            return nullptr;
+        }
+        ++_next;
+        return &s;
+    }
+    GameObject* object(const FieldStep& s) const {
+        return s.object >= 0 ? _objects[static_cast<std::size_t>(s.object)] : nullptr;
+    }
+
+    const std::vector<FieldStep>& _steps;
+    const std::vector<GameObject*>& _objects;
+    std::size_t _next = 0;
+    bool _ok = true;
+};
+
+using content::CompiledTemplate;
+
+/// Whether what the record looked up by name still finds the same things (component types and
+/// layers by name, sprites and clips that can be replaced).
+bool stillCurrent(const CompiledTemplate& compiled) {
+    for (const CompiledTemplate::Op& op : compiled.ops) {
+        if (op.kind == CompiledTemplate::Op::Kind::AddComponent &&
+            ComponentRegistry::find(op.text) != op.type)
+            return false;
+        if (op.kind == CompiledTemplate::Op::Kind::Create && op.layer >= 0 &&
+            LayerMask::nameToLayer(op.layerName) != op.layer)
+            return false;
+    }
+    for (const CompiledTemplate::Resource& r : compiled.resources) {
+        const void* now = r.kind == FieldStep::Kind::SpriteRef
+                              ? static_cast<const void*>(Resources::loadSprite(r.name))
+                              : static_cast<const void*>(AudioClip::load(r.name));
+        if (now != r.pointer) return false;
+    }
+    return true;
+}
+
+/// Builds a template's tree again from what its first build recorded. False in `exact` when a
+/// component's fields did not visit as recorded: that component was then read from the JSON.
+GameObject* replay(World& world, const CompiledTemplate& compiled, Transform* parent, bool& exact) {
+    using Kind = CompiledTemplate::Op::Kind;
+    std::vector<GameObject*> objects;
+    objects.reserve(compiled.objectCount);
+    for (const CompiledTemplate::Op& op : compiled.ops) {
+        if (op.kind == Kind::Create) {
+            GameObject* go = world.createGameObject(op.text);
+            objects.push_back(go);
+            Transform* up =
+                op.object >= 0 ? objects[static_cast<std::size_t>(op.object)]->transform() : parent;
+            Transform* tr = go->transform();
+            if (up) tr->setParent(up, false);
+            if (op.hasTag) go->setTag(op.tag);
+            if (op.layer >= 0) go->setLayer(op.layer);
+            tr->setLocalPosition(op.position);
+            tr->setLocalRotation(op.rotation);
+            tr->setLocalScale(op.scale);
+            continue;
+        }
+        GameObject& go = *objects[static_cast<std::size_t>(op.object)];
+        switch (op.kind) {
+        case Kind::AddComponent:
+            if (Component* c = op.type->create(go); op.disabled) c->setEnabled(false);
+            break;
+        case Kind::SetHash:
+            go.setTemplateHash(op.hash);
+            break;
+        case Kind::Rename:
+            go.setName(op.text);
+            break;
+        case Kind::Move:
+            go.transform()->setLocalPosition(op.position);
+            break;
+        case Kind::Turn:
+            go.transform()->setLocalRotation(op.rotation);
+            break;
+        case Kind::Resize:
+            go.transform()->setLocalScale(op.scale);
+            break;
+        case Kind::Create:
+            break;
+        }
+    }
+    for (const CompiledTemplate::Binding& b : compiled.bindings) {
+        const auto& parts = objects[static_cast<std::size_t>(b.object)]->components();
+        Component* c = b.component < parts.size() ? parts[b.component].get() : nullptr;
+        if (!c || &c->type() != b.type) {
+            exact = false;
+            continue;
+        }
+        RecordedFieldReader reader(b.steps, objects);
+        c->visitFields(reader);
+        if (reader.matched()) continue;
+        // Read what the record could not give, as the first build did.
+        exact = false;
+        content::bindFields(*c, *b.node, b.where, resolverFrom(objects[static_cast<std::size_t>(b.root)]));
+    }
+    for (const CompiledTemplate::Activity& a : compiled.activity)
+        objects[static_cast<std::size_t>(a.object)]->setActive(a.active);
+    return objects.empty() ? nullptr : objects.front();
+}
 
 } // namespace
 
@@ -655,11 +1220,50 @@ void bindFields(Component& c, const json& node, const std::string& where,
     reader.finish({"type", "enabled"});
 }
 
-GameObject* instantiateTemplate(World& world, const Template& t, Transform* parent) {
+GameObject* instantiateTemplateFromJson(World& world, const Template& t, Transform* parent) {
     world.beginConstruction();
     Builder b{world, {}, {}, {}};
     GameObject* go = b.buildTemplate(t, parent);
     b.finish();
+    world.endConstruction();
+    return go;
+}
+
+// Shells, smoke and explosions are made from their templates many times a second in a battle;
+// reading the JSON each time (names looked up, strings built for log lines that never come) was
+// most of what making one cost. The first build of a cached template records what it does; later
+// builds replay that. A build that logged anything is never recorded, so replays log nothing.
+GameObject* instantiateTemplate(World& world, const Template& t, Transform* parent) {
+    const Template::Data& data = t.data();
+    if (data.compiled && !stillCurrent(*data.compiled)) data.compiled.reset();
+    if (const std::shared_ptr<const CompiledTemplate> compiled = data.compiled) {
+        world.beginConstruction();
+        bool exact = true;
+        GameObject* go = replay(world, *compiled, parent, exact);
+        if (!exact) { // a component that visits its fields differently each time: read the JSON
+            data.compiled.reset();
+            data.readEveryTime = true;
+        }
+        world.endConstruction();
+        return go;
+    }
+    if (!data.cached || data.readEveryTime) return instantiateTemplateFromJson(world, t, parent);
+    world.beginConstruction();
+    Recording rec;
+    auto logged = std::make_shared<std::atomic<int>>(0);
+    const int listener = Debug::addListener([logged](const std::string&) { ++*logged; });
+    Builder b{world, {}, {}, {}};
+    b.rec = &rec;
+    b.buildParent = parent;
+    GameObject* go = b.buildTemplate(t, parent);
+    b.finish();
+    Debug::removeListener(listener);
+    if (go && !rec.failed && *logged == 0 && rec.objects.front() == go) {
+        rec.out.objectCount = rec.objects.size();
+        data.compiled = std::make_shared<const CompiledTemplate>(std::move(rec.out));
+    } else {
+        data.readEveryTime = true;
+    }
     world.endConstruction();
     return go;
 }
@@ -816,6 +1420,7 @@ const Template* loadTemplate(const std::string& path, bool logMissing) {
     }
     auto data = std::make_shared<Template::Data>();
     data->file = file;
+    data->cached = true;
     // A file that does not parse has had its line already.
     bool parsed = content::readJsonFile(file, data->root);
     if (!parsed || !data->root.is_object()) {
@@ -893,6 +1498,11 @@ void Resources::unloadUnusedAssets() {
     // missing-file memory is what goes stale when content changes on disk.
     std::lock_guard lock(cache().mutex);
     cache().missingTemplates.clear();
+    // What a template's first build recorded may name what is now found differently.
+    for (auto& [path, t] : cache().templates) {
+        t->data().compiled.reset();
+        t->data().readEveryTime = false;
+    }
 }
 
 void Resources::setContentRoot(const std::string& dir) {

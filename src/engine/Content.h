@@ -18,9 +18,21 @@
 
 namespace iw {
 
+namespace content {
+struct CompiledTemplate;
+}
+
 struct Template::Data {
     std::string file; // for log lines
     nlohmann::json root;
+    /// Held by the resource cache, which keeps it (and every template it names) until the content
+    /// root changes: only such a template keeps what its first build recorded.
+    bool cached = false;
+    /// What the first build of a cached template did, with every value already read from the JSON;
+    /// later builds replay it. Dropped with the template, and by Resources::unloadUnusedAssets.
+    mutable std::shared_ptr<const content::CompiledTemplate> compiled;
+    /// The first build logged something (or met what a replay cannot repeat): always read the JSON.
+    mutable bool readEveryTime = false;
 };
 
 struct SceneData {
@@ -38,7 +50,11 @@ bool readJsonFile(const std::string& path, nlohmann::json& out);
 bool parseJson(const std::string& text, const std::string& where, nlohmann::json& out);
 
 /// Builds the object tree of a template node under `parent`; awake runs when the whole tree exists.
+/// A cached template is read from its JSON the first time; later builds replay what that build did
+/// (the same objects, components and field values, made in the same order).
 GameObject* instantiateTemplate(World& world, const Template& t, Transform* parent);
+/// The same, always read from the template's JSON.
+GameObject* instantiateTemplateFromJson(World& world, const Template& t, Transform* parent);
 
 /// Builds every object of a scene.
 void instantiateScene(World& world, const SceneData& scene);

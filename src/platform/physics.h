@@ -168,6 +168,7 @@ private:
     // and angular.
     std::array<Vector3, 4> _linear{};
     std::array<Vector3, 4> _angular{};
+    bool _accumulated = false; // something was added to them since the last step
     bool _hasMoveTarget = false;
     Vector3 _movePosition{0, 0, 0};
     bool _hasMoveRotation = false;

@@ -9,6 +9,7 @@
 #include "platform/resources.h"
 #include "platform/scenes.h"
 #include "support/TestWorld.h"
+#include "support/TreeDescription.h"
 
 using namespace iw;
 using iw::test::LogCapture;
@@ -285,6 +286,125 @@ TEST_F(ContentFixture, FlagRecipesDrawFivePointedStars) {
     EXPECT_TRUE(white(50, 14)) << "the upper point (rows run downwards)";
     EXPECT_FALSE(white(50, 86)) << "between the two lower points";
     EXPECT_FALSE(white(5, 5)) << "a corner";
+}
+
+/// Visits its fields in another order from one object to the next, as no component should.
+class Fickle : public Component {
+public:
+    static inline int built = 0;
+    float value = 0;
+    std::string note;
+    void visitFields(FieldVisitor& v) override {
+        if (built % 2) v.field("value", value);
+        v.field("note", note);
+        if (built % 2 == 0) v.field("value", value);
+    }
+    void awake() override { ++built; }
+};
+
+/// A picture by name, which can be replaced under the same name.
+class Banner : public Component {
+public:
+    const Sprite* sprite = nullptr;
+    void visitFields(FieldVisitor& v) override { v.field("sprite", sprite); }
+};
+
+TEST_F(ContentFixture, LaterBuildsReplayTheFirstAndMakeWhatReadingTheJsonMakes) {
+    write("templates/Ships/Escort.json",
+          R"({"template": "Ships/Boat", "name": "Escort", "position": [1, 2, 3],
+        "rotation": [0, 45, 0], "scale": [2, 2, 2], "active": false,
+        "components": [{"type": "Hull", "health": 45, "centerOfMass": "Turret/Barrel", "guns": ["Turret"]}]})");
+    write("templates/Ships/Squadron.json", R"({"name": "Squadron", "children": [
+        {"template": "Ships/Escort", "name": "Left"}, {"template": "Ships/Boat", "position": [9, 0, 0]}]})");
+    for (const char* path : {"Ships/Boat", "Ships/Escort", "Ships/Squadron"}) {
+        SCOPED_TRACE(path);
+        const Template* t = Resources::load(path);
+        ASSERT_NE(t, nullptr);
+        Transform* dock = GameObject::create("Dock")->transform();
+        w.world.beginConstruction();
+        GameObject* first = content::instantiateTemplate(w.world, *t, nullptr);
+        ASSERT_NE(t->data().compiled, nullptr);
+        GameObject* replayed = content::instantiateTemplate(w.world, *t, dock);
+        GameObject* read = content::instantiateTemplateFromJson(w.world, *t, dock);
+        const nlohmann::json expected = test::describeTree(*read);
+        EXPECT_EQ(test::describeTree(*first), expected);
+        EXPECT_EQ(test::describeTree(*replayed), expected);
+        EXPECT_EQ(replayed->transform()->parent(), dock);
+        w.world.endConstruction();
+    }
+    GameObject* squadron = Object::instantiate(Resources::load("Ships/Squadron"));
+    auto* hull = squadron->transform()->find("Left")->gameObject()->getComponent<Hull>();
+    EXPECT_EQ(hull->centerOfMass.get(), squadron->transform()->find("Left/Turret/Barrel"))
+        << "references from the placed root of this copy";
+    EXPECT_EQ(hull->guns.at(0)->gameObject(), squadron->transform()->find("Left/Turret")->gameObject());
+}
+
+TEST_F(ContentFixture, ATemplateWhoseBuildLogsIsReadFromItsJsonEveryTime) {
+    const Template* raider = Resources::load("Ships/Raider");
+    for (int i = 1; i <= 2; ++i) {
+        LogCapture log;
+        ASSERT_NE(Object::instantiate(raider), nullptr);
+        EXPECT_TRUE(log.contains("the template has no component 'Sail' to set")) << "build " << i;
+        EXPECT_EQ(raider->data().compiled, nullptr);
+    }
+    // Fields named differently from one object to the next are read from the JSON once noticed.
+    ComponentRegistry::add<Fickle>("Fickle");
+    write("templates/Fickle.json",
+          R"({"name": "F", "components": [{"type": "Fickle", "note": "n", "value": 2}]})");
+    const Template* fickle = Resources::load("Fickle");
+    Fickle::built = 0;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        LogCapture log;
+        Fickle* f = Object::instantiate(fickle)->getComponent<Fickle>();
+        EXPECT_EQ(f->value, 2);
+        EXPECT_EQ(f->note, "n");
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_EQ(fickle->data().compiled == nullptr, i > 0);
+    }
+}
+
+TEST_F(ContentFixture, WhatABuildRecordedGoesWhenTheContentChanges) {
+    // A template placed before its file exists: found once the missing files are forgotten.
+    write("templates/Convoy.json", R"({"name": "Convoy", "children": [{"template": "Ships/Tender"}]})");
+    const Template* convoy = Resources::load("Convoy");
+    {
+        LogCapture quiet;
+        EXPECT_EQ(Object::instantiate(convoy)->transform()->childCount(), 0);
+    }
+    write("templates/Ships/Tender.json", R"({"name": "Tender"})");
+    {
+        LogCapture quiet;
+        EXPECT_EQ(Object::instantiate(convoy)->transform()->childCount(), 0) << "still remembered missing";
+    }
+    Resources::unloadUnusedAssets();
+    EXPECT_EQ(Object::instantiate(convoy)->transform()->childCount(), 1);
+    EXPECT_NE(convoy->data().compiled, nullptr);
+    EXPECT_EQ(Object::instantiate(convoy)->transform()->childCount(), 1);
+
+    // A sprite replaced under its name is the one the next copy shows.
+    ComponentRegistry::add<Banner>("Banner");
+    write("sprites/Flags/Red.json", R"({"width": 2, "height": 2, "background": "#FF0000"})");
+    write("templates/Mast.json",
+          R"({"name": "Mast", "components": [{"type": "Banner", "sprite": "Flags/Red"}]})");
+    const Template* mast = Resources::load("Mast");
+    const Sprite* red = Resources::loadSprite("Flags/Red");
+    EXPECT_EQ(Object::instantiate(mast)->getComponent<Banner>()->sprite, red);
+    EXPECT_EQ(Object::instantiate(mast)->getComponent<Banner>()->sprite, red);
+    auto painted = std::make_unique<Sprite>();
+    painted->path = "Flags/Red";
+    const Sprite* repainted = painted.get();
+    Resources::addSprite(std::move(painted));
+    EXPECT_EQ(Object::instantiate(mast)->getComponent<Banner>()->sprite, repainted);
+
+    // Another content folder: the same path is another template.
+    test::TempDir other;
+    std::filesystem::create_directories(other.path() / "templates/Ships");
+    std::ofstream(other.path() / "templates/Ships/Boat.json")
+        << R"({"name": "Boat", "components": [{"type": "Hull", "health": 7}]})";
+    Object::instantiate(Resources::load("Ships/Boat"));
+    Resources::setContentRoot(other.str());
+    EXPECT_EQ(Object::instantiate(Resources::load("Ships/Boat"))->getComponent<Hull>()->health, 7);
 }
 
 /// Leaves something behind when it goes.

@@ -111,3 +111,28 @@ TEST_F(PhysicsTest, EnteringATriggerCallsEnterOnceOnBothObjectsAndStopsNothing) 
     EXPECT_TRUE(ballRecorder->collisions.empty());
     EXPECT_TRUE(zoneRecorder->collisions.empty());
 }
+
+TEST_F(PhysicsTest, ContactsBegunInOneStepAreHeardPairByPairInTheOrderOfTheColliders) {
+    auto* floorRecorder = floor()->gameObject()->addComponent<ContactRecorder>();
+    // Two bodies of two boxes each, the boxes made by turns: Bullet meets the pairs body by body,
+    // the hooks hear them in the order of the colliders.
+    GameObject* hulls[] = {object("Left", Vector3(-5, 1, 0)), object("Right", Vector3(5, 1, 0))};
+    std::vector<int> ids;
+    for (float z : {-2.0f, 2.0f})
+        for (GameObject* hull : hulls) {
+            GameObject* part = object(hull->name() + std::to_string(ids.size()),
+                                      hull->transform()->position() + Vector3(0, 0, z));
+            part->transform()->setParent(hull->transform());
+            ids.push_back(part->addComponent<BoxCollider>()->getInstanceID());
+        }
+    for (GameObject* hull : hulls)
+        hull->addComponent<Rigidbody>();
+    steps(kSecond); // all four land flat in the same step
+    const std::vector<Collision>& heard = floorRecorder->collisions;
+    ASSERT_EQ(heard.size(), ids.size());
+    for (std::size_t i = 0; i < heard.size(); ++i) {
+        EXPECT_EQ(heard[i].collider->getInstanceID(), ids[i]);
+        // Every point of a pair comes with its one collision: a box landing flat touches at its corners.
+        EXPECT_EQ(heard[i].contacts.size(), 4u);
+    }
+}

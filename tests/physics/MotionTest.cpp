@@ -185,6 +185,22 @@ TEST_F(PhysicsTest, TimeScaleZeroRunsNoStep) {
     EXPECT_LT(rb->position().y, before.y);
 }
 
+TEST_F(PhysicsTest, ABodyTurnedByGameCodeKeepsEachNewRotationThroughTheSteps) {
+    // Not turning by itself, the body's pose in Bullet keeps its bits from step to step: a rotation
+    // set in between must still come back from the step, also one it had before.
+    Rigidbody* rb = ball("Ball", Vector3(0, 0, 0));
+    rb->setUseGravity(false);
+    const Quaternion turns[] = {Rotations::euler(0, 90, 0), Rotations::euler(30, 0, 0),
+                                Rotations::euler(0, 90, 0), Rotations::identity()};
+    for (const Quaternion& turn : turns) {
+        rb->transform()->setRotation(turn);
+        for (int i = 0; i < 3; ++i) {
+            steps(1);
+            EXPECT_GT(std::abs(glm::dot(rb->rotation(), turn)), 1.0f - 1e-6f);
+        }
+    }
+}
+
 namespace {
 /// Balls and boxes tumbling onto a floor and into each other, pushed at random every step.
 std::vector<Vector3> tumble(std::uint32_t seed) {

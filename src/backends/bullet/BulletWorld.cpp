@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "backends/bullet/BulletConvert.h"
 #include "backends/bullet/BulletPhysics.h"
@@ -38,6 +39,8 @@ constexpr float kSweepRadiusShare = 0.9f;
 constexpr float kSweepBoxShare = 1.5f;
 constexpr float kSweepBoxMargin = 0.05f;
 constexpr std::size_t kSweepStackDepth = 64;
+// Up to this many runs of contacts are sorted in place by insertion, without a buffer.
+constexpr std::size_t kInsertionSortRuns = 64;
 
 // The matrix that the compound-child filter reads (Bullet's hook for it is a plain function).
 std::array<std::uint32_t, 32> g_matrix = [] {
@@ -81,6 +84,17 @@ bool nearlySame(const Quaternion& a, const Quaternion& b) {
     return std::abs(glm::dot(a, b)) > 1.0f - kPoseTolerance;
 }
 bool isZero(const Vector3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+
+/// A body's force accumulators while nothing was added to them.
+const std::array<Vector3, 4> kNothing{};
+
+void clearAccumulated(Rigidbody& rb) {
+    bool& accumulated = PhysicsAccess::accumulated(rb);
+    if (!accumulated) return;
+    PhysicsAccess::linear(rb).fill(Vector3(0));
+    PhysicsAccess::angular(rb).fill(Vector3(0));
+    accumulated = false;
+}
 
 btTransform bodyPose(const Vector3& objectPosition, const Quaternion& objectRotation, const Vector3& com) {
     return toBt(objectPosition + objectRotation * com, objectRotation);
@@ -162,8 +176,8 @@ BulletWorld::BulletWorld() {
     _dispatcher = std::make_unique<btCollisionDispatcher>(_configuration.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    _dynamics = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
-                                                          _configuration.get());
+    _dynamics = std::make_unique<SingleStepWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
+                                                  _configuration.get());
     // Gravity and drag are applied by integrate(), with the engine's meaning.
     _dynamics->setGravity(btVector3(0, 0, 0));
     _dynamics->setForceUpdateAllAabbs(false);
@@ -281,6 +295,7 @@ void BulletWorld::removeBody(Rigidbody& rb) {
     }
     _staticsStale = true;
     b->members.clear();
+    b->memberPoses.clear();
     std::erase(_dirtyBodies, b);
     PhysicsAccess::record(rb) = nullptr;
     // Swap-remove; the record waits for the next flush (its compound may still be referenced).
@@ -496,6 +511,7 @@ void BulletWorld::refreshTags(BodyRecord& b) {
     }
     b.solidTag = solid;
     b.triggerTag = trigger;
+    b.solid = solid.layers != 0;
 }
 
 void BulletWorld::removeFromWorld(BodyRecord& b) {
@@ -530,9 +546,11 @@ void BulletWorld::rebuildBody(BodyRecord& b) {
     const Vector3 position = t->position();
     const Quaternion rotation = t->rotation();
     std::vector<ColliderRecord*> solids, triggers;
+    b.memberPoses.clear();
     for (ColliderRecord* c : b.members) {
         c->childIndex = -1;
         c->poseVersion = c->collider->transform()->poseVersion();
+        b.memberPoses.push_back({c->transform, c, c->poseVersion});
         if (!c->shape) continue;
         computeOffset(*c, position, rotation);
         (c->trigger ? triggers : solids).push_back(c);
@@ -714,12 +732,15 @@ void BulletWorld::syncBody(BodyRecord& b) {
         rotation = t->rotation();
         posed = true;
     };
-    // Colliders moved against their body by game code (turrets, reparenting, scaling).
-    for (ColliderRecord* c : b.members) {
-        Transform* ct = c->transform;
+    // Colliders moved against their body by game code (turrets, reparenting, scaling). The members'
+    // versions are kept with the body (one look at each member's transform, none at its record).
+    assert(b.memberPoses.size() == b.members.size());
+    for (detail::MemberPose& member : b.memberPoses) {
+        Transform* ct = member.transform;
         const std::uint64_t version = ct->poseVersion();
-        if (version == std::max(c->poseVersion, b.writtenStamp)) continue;
-        c->poseVersion = version;
+        if (version == std::max(member.poseVersion, b.writtenStamp)) continue;
+        member.poseVersion = version;
+        ColliderRecord* c = member.collider;
         if ((ct != t && ct->parent() != c->parent) || ct->lossyScale() != c->scale) {
             markDirty(*c);
             continue;
@@ -757,8 +778,8 @@ void BulletWorld::syncBody(BodyRecord& b) {
         b.body->updateInertiaTensor();
         if (move || turn) t->setPositionAndRotation(position, rotation);
         b.poseVersion = t->poseVersion();
-        for (ColliderRecord* c : b.members)
-            c->poseVersion = c->transform->poseVersion();
+        for (detail::MemberPose& member : b.memberPoses)
+            member.poseVersion = member.transform->poseVersion();
     }
     placeTriggers(b);
 }
@@ -776,21 +797,26 @@ void BulletWorld::integrate(float dt) {
     constexpr auto kImpulse = static_cast<std::size_t>(ForceMode::Impulse);
     constexpr auto kVelocityChange = static_cast<std::size_t>(ForceMode::VelocityChange);
     constexpr auto kAcceleration = static_cast<std::size_t>(ForceMode::Acceleration);
+    bool kinematic = false;
     for (auto& record : _bodies) {
         BodyRecord& b = *record;
         if (!b.body) continue;
+        kinematic = kinematic || b.kinematic;
         Rigidbody& rb = *b.rigidbody;
-        auto& linear = PhysicsAccess::linear(rb);
-        auto& angular = PhysicsAccess::angular(rb);
+        // The accumulators are read only when something was added (a shell gets nothing but
+        // gravity); untouched, they hold zeros, as kNothing does.
+        bool& accumulated = PhysicsAccess::accumulated(rb);
+        const auto& linear = accumulated ? PhysicsAccess::linear(rb) : kNothing;
+        const auto& angular = accumulated ? PhysicsAccess::angular(rb) : kNothing;
         btRigidBody& body = *b.body;
         b.wasActive = body.isActive();
         b.originBeforeStep = body.getWorldTransform().getOrigin();
         const bool pending =
-            std::any_of(linear.begin(), linear.end(), [](const Vector3& v) { return !isZero(v); }) ||
-            std::any_of(angular.begin(), angular.end(), [](const Vector3& v) { return !isZero(v); });
+            accumulated &&
+            (std::any_of(linear.begin(), linear.end(), [](const Vector3& v) { return !isZero(v); }) ||
+             std::any_of(angular.begin(), angular.end(), [](const Vector3& v) { return !isZero(v); }));
         if (b.kinematic || (!body.isActive() && !pending)) {
-            linear.fill(Vector3(0));
-            angular.fill(Vector3(0));
+            clearAccumulated(rb);
             b.velocityBeforeStep = toGlm(body.getLinearVelocity());
             continue;
         }
@@ -814,13 +840,13 @@ void BulletWorld::integrate(float dt) {
         body.setLinearVelocity(toBt(v));
         body.setAngularVelocity(toBt(w));
         b.velocityBeforeStep = v;
-        linear.fill(Vector3(0));
-        angular.fill(Vector3(0));
+        clearAccumulated(rb);
     }
+    _dynamics->setMayHoldKinematicBodies(kinematic);
 }
 
 void BulletWorld::stopIfFast(BodyRecord& b) {
-    if (!b.body || b.kinematic || !b.wasActive || b.solidTag.layers == 0) return;
+    if (!b.body || b.kinematic || !b.wasActive || !b.solid) return;
     const btVector3 from = b.originBeforeStep, to = b.body->getWorldTransform().getOrigin();
     const btVector3 motion = to - from;
     const float smallest = b.smallestExtent;
@@ -871,7 +897,7 @@ void BulletWorld::writeBack(BodyRecord& b) {
     if (!b.body || b.kinematic) return;
     if (!b.wasActive && !b.body->isActive()) return;
     const btTransform& pose = b.body->getWorldTransform();
-    const Quaternion rotation = Rotations::normalized(toGlm(pose.getRotation()));
+    const Quaternion rotation = rotationOf(b, pose.getBasis());
     const Vector3 position = toGlm(pose.getOrigin()) - rotation * b.com;
     Transform* t = b.transform;
     t->setPositionAndRotation(position, rotation);
@@ -886,19 +912,44 @@ void BulletWorld::writeBack(BodyRecord& b) {
     placeTriggers(b);
 }
 
+Quaternion BulletWorld::rotationOf(BodyRecord& b, const btMatrix3x3& basis) {
+    // More than half the bodies written back have the very basis of their last write-back (a shell
+    // flies without turning, and Bullet's turn of a resting hull rounds to nothing): the rotation
+    // worked out from the same bits then is the one working it out again would give.
+    bool same = true;
+    for (int row = 0; row < 3 && same; ++row)
+        same = std::memcmp(&b.writtenBasis[3 * row], basis[row].m_floats, 3 * sizeof(float)) == 0;
+    if (same) return b.writtenRotation;
+    btQuaternion q;
+    basis.getRotation(q);
+    for (int row = 0; row < 3; ++row)
+        std::memcpy(&b.writtenBasis[3 * row], basis[row].m_floats, 3 * sizeof(float));
+    b.writtenRotation = Rotations::normalized(toGlm(q));
+    return b.writtenRotation;
+}
+
 // ----- Contacts -------------------------------------------------------------------------------
 
 void BulletWorld::collectContacts() {
     _contacts.clear();
+    _runs.clear();
     const int manifolds = _dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
-        if (points == 0) continue;
+        // The points of one manifold nearly always name the same pair of children: looked up once.
+        int index0 = 0, index1 = 0;
+        ColliderRecord *first = nullptr, *second = nullptr;
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& p = m->getContactPoint(j);
-            ColliderRecord* a = colliderOf(m->getBody0(), p.m_index0);
-            ColliderRecord* b = colliderOf(m->getBody1(), p.m_index1);
+            if (j == 0 || p.m_index0 != index0 || p.m_index1 != index1) {
+                index0 = p.m_index0;
+                index1 = p.m_index1;
+                first = colliderOf(m->getBody0(), index0);
+                second = colliderOf(m->getBody1(), index1);
+            }
+            ColliderRecord* a = first;
+            ColliderRecord* b = second;
             if (!a || !b || a == b) continue;
             Vector3 normal = toGlm(p.m_normalWorldOnB); // from body1 towards body0
             const Vector3 point = (toGlm(p.getPositionWorldOnA()) + toGlm(p.getPositionWorldOnB())) * 0.5f;
@@ -906,11 +957,14 @@ void BulletWorld::collectContacts() {
                 std::swap(a, b);
                 normal = -normal;
             }
-            _contacts.push_back({ContactKey{a->id, b->id}, a, b, point, normal, p.getDistance()});
+            const ContactKey key{a->id, b->id};
+            if (_runs.empty() || !(_runs.back().key == key))
+                _runs.push_back({key, _contacts.size(), _contacts.size()});
+            ++_runs.back().to;
+            _contacts.push_back({key, a, b, point, normal, p.getDistance()});
         }
     }
-    std::stable_sort(_contacts.begin(), _contacts.end(),
-                     [](const Contact& x, const Contact& y) { return x.key < y.key; });
+    sortContacts();
     _newPairs.clear();
     std::vector<ContactKey>& touching = _touchingNext;
     touching.clear();
@@ -924,6 +978,31 @@ void BulletWorld::collectContacts() {
         i = j;
     }
     _touching.swap(touching);
+}
+
+void BulletWorld::sortContacts() {
+    // The contacts in the order of their pairs, those of one pair in the order Bullet gave them. The
+    // points come in runs of one pair (a manifold's): the runs are sorted, a few dozen of them, in
+    // place, and the points moved only when the runs were out of order.
+    auto before = [](const ContactRun& x, const ContactRun& y) { return x.key < y.key; };
+    if (std::is_sorted(_runs.begin(), _runs.end(), before)) return;
+    if (_runs.size() <= kInsertionSortRuns) {
+        for (std::size_t i = 1; i < _runs.size(); ++i) {
+            const ContactRun run = _runs[i];
+            std::size_t j = i;
+            for (; j > 0 && before(run, _runs[j - 1]); --j)
+                _runs[j] = _runs[j - 1];
+            _runs[j] = run;
+        }
+    } else {
+        std::stable_sort(_runs.begin(), _runs.end(), before);
+    }
+    _sortedContacts.clear();
+    for (const ContactRun& run : _runs)
+        _sortedContacts.insert(_sortedContacts.end(),
+                               _contacts.begin() + static_cast<std::ptrdiff_t>(run.from),
+                               _contacts.begin() + static_cast<std::ptrdiff_t>(run.to));
+    _contacts.swap(_sortedContacts);
 }
 
 void BulletWorld::dispatchContacts() {

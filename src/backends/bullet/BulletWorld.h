@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/bullet/SingleStepWorld.h"
 #include "engine/PhysicsBackend.h"
 #include "platform/physics.h"
 
@@ -60,34 +61,49 @@ struct ColliderRecord {
     Transform* parent = nullptr; // the parent at the last build: re-homed when it changes
 };
 
-/// One enabled rigid body in the world.
-struct BodyRecord {
-    BulletWorld* world = nullptr;
-    Rigidbody* rigidbody = nullptr;
+/// What the sync reads every step of a collider moving with a body, kept with the body.
+struct MemberPose {
+    Transform* transform = nullptr;
+    ColliderRecord* collider = nullptr;
+    std::uint64_t poseVersion = ~std::uint64_t{0};
+};
+
+/// One enabled rigid body in the world. What the passes around Bullet's step read or write every
+/// step comes first, in the record's first two cache lines.
+struct alignas(64) BodyRecord {
+    std::unique_ptr<btRigidBody> body;
     // The body's transform, kept: read every step.
     Transform* transform = nullptr;
-    std::size_t index = 0;
-    bool dirty = true;
-    bool inWorld = false;
-    bool kinematic = false;
-    bool wasActive = false;
-    std::vector<ColliderRecord*> members; // every collider moving with it, solid or trigger
-    std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound; // null when one shape is used directly
-    std::unique_ptr<btEmptyShape> empty;       // a body without solid colliders
-    std::unique_ptr<btCollisionObject> triggerObject;
-    std::unique_ptr<btCompoundShape> triggerCompound;
-    ObjectTag solidTag;
-    ObjectTag triggerTag;
-    Vector3 com{0, 0, 0};     // centre of mass from the object's origin, object axes
-    Vector3 inertia{1, 1, 1}; // diagonal, about the centre of mass
+    Rigidbody* rigidbody = nullptr;
     std::uint64_t poseVersion = ~std::uint64_t{0};
     // The body's stamp at its last write-back, the newest then on every member's path: a member's
     // version is the later of its own poseVersion and this (write-back need not visit members).
     std::uint64_t writtenStamp = 0;
-    Vector3 velocityBeforeStep{0, 0, 0};
-    btVector3 originBeforeStep{0, 0, 0};
+    Vector3 com{0, 0, 0};     // centre of mass from the object's origin, object axes
     float smallestExtent = 0; // of the solid shape's box in body axes, for the fast-body sweep
+    bool kinematic = false;
+    bool wasActive = false;
+    bool solid = false; // has solid colliders in some layer (the fast-body sweep's test)
+    btVector3 originBeforeStep{0, 0, 0};
+    Vector3 velocityBeforeStep{0, 0, 0};
+    std::vector<MemberPose> memberPoses; // of `members`, in its order: made when the body is built
+    std::unique_ptr<btCollisionObject> triggerObject;
+    // Bullet's basis at the last write-back (its rows' three floats) and the rotation it gave:
+    // the identity's is the identity.
+    std::array<float, 9> writtenBasis{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Quaternion writtenRotation{1, 0, 0, 0};
+
+    BulletWorld* world = nullptr;
+    std::size_t index = 0;
+    bool dirty = true;
+    bool inWorld = false;
+    std::vector<ColliderRecord*> members; // every collider moving with it, solid or trigger
+    std::unique_ptr<btCompoundShape> compound; // null when one shape is used directly
+    std::unique_ptr<btEmptyShape> empty;       // a body without solid colliders
+    std::unique_ptr<btCompoundShape> triggerCompound;
+    ObjectTag solidTag;
+    ObjectTag triggerTag;
+    Vector3 inertia{1, 1, 1}; // diagonal, about the centre of mass
 };
 
 /// The backend's door into the components' private state.
@@ -98,6 +114,8 @@ struct PhysicsAccess {
     static Vector3& storedAngularVelocity(Rigidbody& rb) { return rb._angularVelocity; }
     static std::array<Vector3, 4>& linear(Rigidbody& rb) { return rb._linear; }
     static std::array<Vector3, 4>& angular(Rigidbody& rb) { return rb._angular; }
+    /// Whether anything was added to linear() or angular() since they were last cleared.
+    static bool& accumulated(Rigidbody& rb) { return rb._accumulated; }
     static bool centerOfMassSet(const Rigidbody& rb) { return rb._centerOfMassSet; }
     static Vector3 centerOfMassOverride(const Rigidbody& rb) { return rb._centerOfMass; }
     static bool takeMovePosition(Rigidbody& rb, Vector3& p) {
@@ -171,6 +189,12 @@ private:
         Vector3 normalOnA; // towards a
         float separation;
     };
+    /// Contacts [from, to) of one pair, next to each other as Bullet listed them.
+    struct ContactRun {
+        ContactKey key;
+        std::size_t from;
+        std::size_t to;
+    };
 
     void sweepExisting();
     void applyLayerMatrix();
@@ -198,8 +222,11 @@ private:
     /// Whether the broadphase holds anything a sweep could stop at within `box`.
     bool mayMeetAnything(const btDbvtVolume& box, const btCollisionWorld::ConvexResultCallback& sweep) const;
     void writeBack(detail::BodyRecord& b);
+    /// The body's rotation for `basis`, its pose in Bullet after the step.
+    static Quaternion rotationOf(detail::BodyRecord& b, const btMatrix3x3& basis);
     void placeTriggers(detail::BodyRecord& b);
     void collectContacts();
+    void sortContacts();
     void dispatchContacts();
 
     std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
@@ -207,7 +234,7 @@ private:
     std::unique_ptr<btDbvtBroadphase> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btOverlapFilterCallback> _filter;
-    std::unique_ptr<btDiscreteDynamicsWorld> _dynamics;
+    std::unique_ptr<SingleStepWorld> _dynamics;
     std::unique_ptr<btSphereShape> _querySphereShape;
     std::unique_ptr<btCollisionObject> _querySphere;
     std::unique_ptr<btSphereShape> _sweepShape;
@@ -225,6 +252,8 @@ private:
     bool _swept = false;
 
     std::vector<Contact> _contacts;
+    std::vector<Contact> _sortedContacts; // kept only for its storage
+    std::vector<ContactRun> _runs;
     std::vector<ContactKey> _touching; // sorted: pairs in contact after the last step
     std::vector<ContactKey> _touchingNext;                      // kept only for its storage
     unsigned long _layerChanges = ~0ul;                         // GameObject::layerChanges() at the last sync

@@ -186,6 +186,7 @@ void Rigidbody::moveRotation(const Quaternion& rotation) {
 
 void Rigidbody::addForce(const Vector3& force, ForceMode mode) {
     if (_isKinematic) return;
+    _accumulated = true;
     _linear[detail::modeSlot(mode)] += force;
     wakeUp();
 }
@@ -196,6 +197,7 @@ void Rigidbody::addRelativeForce(const Vector3& force, ForceMode mode) {
 
 void Rigidbody::addTorque(const Vector3& torque, ForceMode mode) {
     if (_isKinematic) return;
+    _accumulated = true;
     _angular[detail::modeSlot(mode)] += torque;
     wakeUp();
 }
