@@ -122,6 +122,8 @@ struct CompiledTemplate {
     std::vector<Activity> activity;
     std::vector<Resource> resources;
     std::size_t objectCount = 0;
+    /// The component registry as it was when the types were last looked up by name.
+    mutable std::uint64_t registryGeneration = 0;
 };
 
 } // namespace content
@@ -1103,14 +1105,16 @@ using content::CompiledTemplate;
 /// Whether what the record looked up by name still finds the same things (component types and
 /// layers by name, sprites and clips that can be replaced).
 bool stillCurrent(const CompiledTemplate& compiled) {
+    const bool sameTypes = compiled.registryGeneration == ComponentRegistry::generation();
     for (const CompiledTemplate::Op& op : compiled.ops) {
-        if (op.kind == CompiledTemplate::Op::Kind::AddComponent &&
+        if (!sameTypes && op.kind == CompiledTemplate::Op::Kind::AddComponent &&
             ComponentRegistry::find(op.text) != op.type)
             return false;
         if (op.kind == CompiledTemplate::Op::Kind::Create && op.layer >= 0 &&
             LayerMask::nameToLayer(op.layerName) != op.layer)
             return false;
     }
+    compiled.registryGeneration = ComponentRegistry::generation();
     for (const CompiledTemplate::Resource& r : compiled.resources) {
         const void* now = r.kind == FieldStep::Kind::SpriteRef
                               ? static_cast<const void*>(Resources::loadSprite(r.name))
@@ -1260,6 +1264,7 @@ GameObject* instantiateTemplate(World& world, const Template& t, Transform* pare
     Debug::removeListener(listener);
     if (go && !rec.failed && *logged == 0 && rec.objects.front() == go) {
         rec.out.objectCount = rec.objects.size();
+        rec.out.registryGeneration = ComponentRegistry::generation();
         data.compiled = std::make_shared<const CompiledTemplate>(std::move(rec.out));
     } else {
         data.readEveryTime = true;

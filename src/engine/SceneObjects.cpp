@@ -543,8 +543,15 @@ bool ComponentType::isA(const ComponentType& other) const {
     return false;
 }
 
+namespace {
+std::uint64_t g_registrations = 0;
+}
+
+std::uint64_t ComponentRegistry::generation() { return g_registrations; }
+
 ComponentType& ComponentRegistry::insert(std::type_index type, std::type_index base, const std::string& name) {
     Registry& r = registry();
+    ++g_registrations;
     if (base != std::type_index(typeid(Component)) && !r.byType.count(base))
         detail::programmerError("component class " + className(type) + " (\"" + name +
                                 "\") is registered before its base class " + className(base) +

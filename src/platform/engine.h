@@ -337,6 +337,8 @@ public:
     static const ComponentType* find(std::type_index type);
     /// The type used for classes nobody registered: order 0, no names.
     static const ComponentType& unregistered();
+    /// Grows with every registration: what looked types up by name can tell whether to again.
+    static std::uint64_t generation();
 
 private:
     static ComponentType& insert(std::type_index type, std::type_index base, const std::string& name);

@@ -397,6 +397,16 @@ TEST_F(ContentFixture, WhatABuildRecordedGoesWhenTheContentChanges) {
     Resources::addSprite(std::move(painted));
     EXPECT_EQ(Object::instantiate(mast)->getComponent<Banner>()->sprite, repainted);
 
+    // Another class registered under a component's name is what the next copy gets.
+    const Template* boat = Resources::load("Ships/Boat");
+    auto turretGun = [](GameObject* b) {
+        return b->transform()->find("Turret")->gameObject()->getComponent<Gun>();
+    };
+    EXPECT_EQ(dynamic_cast<GunReg*>(turretGun(Object::instantiate(boat))), nullptr);
+    EXPECT_EQ(dynamic_cast<GunReg*>(turretGun(Object::instantiate(boat))), nullptr);
+    ComponentRegistry::add<GunReg>("Gun");
+    EXPECT_NE(dynamic_cast<GunReg*>(turretGun(Object::instantiate(boat))), nullptr);
+
     // Another content folder: the same path is another template.
     test::TempDir other;
     std::filesystem::create_directories(other.path() / "templates/Ships");
