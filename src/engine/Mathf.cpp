@@ -39,7 +39,8 @@ Vector3 anyPerpendicular(const Vector3& v) {
 bool isNearlyZero(const Vector3& v) { return glm::length(v) < kNearlyZeroLength; }
 
 float normalizeDegrees(double degrees) {
-    double d = std::fmod(degrees, double(kFullTurn));
+    // Within one turn fmod is the angle itself, exactly (an atan2 in degrees always is).
+    double d = std::fabs(degrees) < double(kFullTurn) ? degrees : std::fmod(degrees, double(kFullTurn));
     if (d < 0) d += kFullTurn;
     float f = float(d);
     return f >= kFullTurn ? 0.0f : f; // rounding to float may land exactly on 360

@@ -147,12 +147,11 @@ std::uint64_t Transform::poseVersionBelowRoot(const Transform** root) const {
     return stamp;
 }
 
-Vector3 Transform::position() const {
+Vector3 Transform::positionBelowParent() const {
     // Most reads of a node below a moved hull want only its position (a centre of mass, a muzzle
     // for a range): its last column, worked out as updateWorld would, without the rest of the pose.
-    const std::uint64_t parentStamp = _parent ? _parent->updateWorld() : 0;
+    const std::uint64_t parentStamp = _parent->updateWorld();
     if (std::max(_localStamp, parentStamp) == _worldStamp) return Vector3(_world[3]);
-    if (!_parent) return _localPosition;
     const Matrix4& p = _parent->_world;
     const Vector3& l = _localPosition;
     return Vector3(p[0] * l.x + p[1] * l.y + p[2] * l.z + p[3]);
@@ -163,10 +162,7 @@ void Transform::setPosition(const Vector3& p) {
     else setLocalPosition(p);
 }
 
-Quaternion Transform::rotation() const {
-    // A root's world rotation is its own (what updateWorld would copy), without building its matrix:
-    // a hull's heading is read every frame after physics moved it.
-    if (!_parent) return _localRotation;
+Quaternion Transform::rotationBelowParent() const {
     updateWorld();
     return _worldRotation;
 }
@@ -407,7 +403,6 @@ bool GameObject::survivesSceneLoad() const { return _transform.root()->gameObjec
 Component::Component() = default;
 Component::~Component() = default;
 
-Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }
 const std::string& Component::name() const { return _gameObject->name(); }
 const std::string& Component::tag() const { return _gameObject->tag(); }
 bool Component::compareTag(const std::string& t) const { return _gameObject->compareTag(t); }

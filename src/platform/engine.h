@@ -358,9 +358,10 @@ public:
     GameObject* gameObject() const { return _gameObject; }
     const std::string& name() const;
 
-    Vector3 position() const;
+    /// (A root's world pose is its local one: read inline, without building its matrix.)
+    Vector3 position() const { return _parent ? positionBelowParent() : _localPosition; }
     void setPosition(const Vector3& p);
-    Quaternion rotation() const;
+    Quaternion rotation() const { return _parent ? rotationBelowParent() : _localRotation; }
     void setRotation(const Quaternion& q);
     /// The local rotation that setRotation(q) would set, for code that adjusts it before setting it.
     Quaternion localRotationFor(const Quaternion& q) const;
@@ -427,6 +428,8 @@ private:
     void markDirty();
     /// Brings the world pose up to date along the path from the root; returns the path's newest stamp.
     std::uint64_t updateWorld() const;
+    Vector3 positionBelowParent() const;
+    Quaternion rotationBelowParent() const;
 
     GameObject* _gameObject;
     // The parent and the stamps side by side: walks up a path read only these.
@@ -568,6 +571,9 @@ private:
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
 };
+
+// Read by nearly every hook, every frame: inline.
+inline Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }
 
 template <class T> T* Component::getComponent() const { return _gameObject->getComponent<T>(); }
 template <class T> T* Component::getComponentInChildren(bool includeInactive) const {
