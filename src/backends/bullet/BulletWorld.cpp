@@ -584,6 +584,8 @@ void BulletWorld::rebuildBody(BodyRecord& b) {
         shape = b.compound.get();
     }
 
+    b.turnedCom = b.writtenRotation * b.com; // the kept rotation's, for write-back
+
     const float bodyMass = b.kinematic ? 0.0f : mass;
     const btVector3 inertia = b.kinematic ? btVector3(0, 0, 0) : toBt(b.inertia);
     if (!b.body) {
@@ -602,8 +604,13 @@ void BulletWorld::rebuildBody(BodyRecord& b) {
     b.body->setSleepingThresholds(kLinearSleepThreshold, kAngularSleepThreshold);
     using C = Rigidbody::Constraints;
     const C set = rb.constraints();
-    b.body->setLinearFactor(axisFactors(set, C::FreezePositionX, C::FreezePositionY, C::FreezePositionZ));
-    b.body->setAngularFactor(axisFactors(set, C::FreezeRotationX, C::FreezeRotationY, C::FreezeRotationZ));
+    const btVector3 linearFactor =
+        axisFactors(set, C::FreezePositionX, C::FreezePositionY, C::FreezePositionZ);
+    const btVector3 angularFactor =
+        axisFactors(set, C::FreezeRotationX, C::FreezeRotationY, C::FreezeRotationZ);
+    b.body->setLinearFactor(linearFactor);
+    b.body->setAngularFactor(angularFactor);
+    b.unconstrained = linearFactor == btVector3(1, 1, 1) && angularFactor == btVector3(1, 1, 1);
     const btTransform pose = bodyPose(position, rotation, b.com);
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
@@ -835,8 +842,11 @@ void BulletWorld::integrate(float dt) {
              angular[kVelocityChange];
         v *= std::max(0.0f, 1.0f - rb.drag() * dt);
         w *= std::max(0.0f, 1.0f - rb.angularDrag() * dt);
-        v *= toGlm(body.getLinearFactor());
-        w *= toGlm(body.getAngularFactor());
+        // A factor of one changes nothing: only a constrained body's factors are read.
+        if (!b.unconstrained) {
+            v *= toGlm(body.getLinearFactor());
+            w *= toGlm(body.getAngularFactor());
+        }
         body.setLinearVelocity(toBt(v));
         body.setAngularVelocity(toBt(w));
         b.velocityBeforeStep = v;
@@ -897,10 +907,15 @@ void BulletWorld::writeBack(BodyRecord& b) {
     if (!b.body || b.kinematic) return;
     if (!b.wasActive && !b.body->isActive()) return;
     const btTransform& pose = b.body->getWorldTransform();
-    const Quaternion rotation = rotationOf(b, pose.getBasis());
-    const Vector3 position = toGlm(pose.getOrigin()) - rotation * b.com;
+    const bool turned = updateRotation(b, pose.getBasis());
+    const Vector3 position = toGlm(pose.getOrigin()) - b.turnedCom;
     Transform* t = b.transform;
-    t->setPositionAndRotation(position, rotation);
+    // Not turned, and untouched since the last write-back, the transform holds the rotation that
+    // write gave it, the one writing the same rotation again gives: only the position is new.
+    if (!turned && t->poseVersion() == b.writtenStamp)
+        t->setPosition(position);
+    else
+        t->setPositionAndRotation(position, b.writtenRotation);
     b.poseVersion = t->poseVersion();
     // The body's stamp is now the newest of all, and every member lies at or below it: each
     // member's path has that stamp as its newest too (no walk up from each collider).
@@ -912,20 +927,22 @@ void BulletWorld::writeBack(BodyRecord& b) {
     placeTriggers(b);
 }
 
-Quaternion BulletWorld::rotationOf(BodyRecord& b, const btMatrix3x3& basis) {
+bool BulletWorld::updateRotation(BodyRecord& b, const btMatrix3x3& basis) {
     // More than half the bodies written back have the very basis of their last write-back (a shell
     // flies without turning, and Bullet's turn of a resting hull rounds to nothing): the rotation
-    // worked out from the same bits then is the one working it out again would give.
+    // worked out from the same bits then is the one working it out again would give, and so is the
+    // centre of mass turned by it.
     bool same = true;
     for (int row = 0; row < 3 && same; ++row)
         same = std::memcmp(&b.writtenBasis[3 * row], basis[row].m_floats, 3 * sizeof(float)) == 0;
-    if (same) return b.writtenRotation;
+    if (same) return false;
     btQuaternion q;
     basis.getRotation(q);
     for (int row = 0; row < 3; ++row)
         std::memcpy(&b.writtenBasis[3 * row], basis[row].m_floats, 3 * sizeof(float));
     b.writtenRotation = Rotations::normalized(toGlm(q));
-    return b.writtenRotation;
+    b.turnedCom = b.writtenRotation * b.com;
+    return true;
 }
 
 // ----- Contacts -------------------------------------------------------------------------------

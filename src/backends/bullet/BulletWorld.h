@@ -83,21 +83,23 @@ struct alignas(64) BodyRecord {
     float smallestExtent = 0; // of the solid shape's box in body axes, for the fast-body sweep
     bool kinematic = false;
     bool wasActive = false;
-    bool solid = false; // has solid colliders in some layer (the fast-body sweep's test)
+    bool solid = false;         // has solid colliders in some layer (the fast-body sweep's test)
+    bool unconstrained = false; // no axis frozen: Bullet's linear and angular factors are all one
     btVector3 originBeforeStep{0, 0, 0};
     Vector3 velocityBeforeStep{0, 0, 0};
     std::vector<MemberPose> memberPoses; // of `members`, in its order: made when the body is built
     std::unique_ptr<btCollisionObject> triggerObject;
-    // Bullet's basis at the last write-back (its rows' three floats) and the rotation it gave:
-    // the identity's is the identity.
+    // Bullet's basis at the last write-back (its rows' three floats), the rotation it gave (the
+    // identity's is the identity) and the centre of mass turned by that.
     std::array<float, 9> writtenBasis{1, 0, 0, 0, 1, 0, 0, 0, 1};
     Quaternion writtenRotation{1, 0, 0, 0};
+    Vector3 turnedCom{0, 0, 0};
 
     BulletWorld* world = nullptr;
     std::size_t index = 0;
     bool dirty = true;
     bool inWorld = false;
-    std::vector<ColliderRecord*> members; // every collider moving with it, solid or trigger
+    std::vector<ColliderRecord*> members;      // every collider moving with it, solid or trigger
     std::unique_ptr<btCompoundShape> compound; // null when one shape is used directly
     std::unique_ptr<btEmptyShape> empty;       // a body without solid colliders
     std::unique_ptr<btCompoundShape> triggerCompound;
@@ -222,8 +224,9 @@ private:
     /// Whether the broadphase holds anything a sweep could stop at within `box`.
     bool mayMeetAnything(const btDbvtVolume& box, const btCollisionWorld::ConvexResultCallback& sweep) const;
     void writeBack(detail::BodyRecord& b);
-    /// The body's rotation for `basis`, its pose in Bullet after the step.
-    static Quaternion rotationOf(detail::BodyRecord& b, const btMatrix3x3& basis);
+    /// The body's writtenRotation and turnedCom for `basis`, its pose in Bullet after the step;
+    /// false when `basis` is the one they were worked out for already.
+    static bool updateRotation(detail::BodyRecord& b, const btMatrix3x3& basis);
     void placeTriggers(detail::BodyRecord& b);
     void collectContacts();
     void sortContacts();
