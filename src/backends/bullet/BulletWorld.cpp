@@ -211,6 +211,7 @@ BulletWorld::~BulletWorld() {
 
 void BulletWorld::clear() {
     _contacts.clear();
+    _runs.clear();
     _touching.clear();
     _newPairs.clear();
     _graveyard.clear();
@@ -741,10 +742,12 @@ void BulletWorld::syncBody(BodyRecord& b) {
     };
     // Colliders moved against their body by game code (turrets, reparenting, scaling). The members'
     // versions are kept with the body (one look at each member's transform, none at its record).
+    // (Nothing here moves a transform: the body's version is read once.)
+    const std::uint64_t bodyVersion = t->poseVersion();
     assert(b.memberPoses.size() == b.members.size());
     for (detail::MemberPose& member : b.memberPoses) {
         Transform* ct = member.transform;
-        const std::uint64_t version = ct->poseVersion();
+        const std::uint64_t version = ct == t ? bodyVersion : ct->poseVersion();
         if (version == std::max(member.poseVersion, b.writtenStamp)) continue;
         member.poseVersion = version;
         ColliderRecord* c = member.collider;
@@ -772,7 +775,7 @@ void BulletWorld::syncBody(BodyRecord& b) {
     Quaternion targetRotation;
     const bool move = PhysicsAccess::takeMovePosition(rb, target);
     const bool turn = PhysicsAccess::takeMoveRotation(rb, targetRotation);
-    if (t->poseVersion() != b.poseVersion || move || turn) {
+    if (bodyVersion != b.poseVersion || move || turn) {
         readPose();
         if (move) position = target;
         if (turn) rotation = glm::normalize(targetRotation);
@@ -985,12 +988,12 @@ void BulletWorld::collectContacts() {
     _newPairs.clear();
     std::vector<ContactKey>& touching = _touchingNext;
     touching.clear();
-    for (std::size_t i = 0; i < _contacts.size();) {
+    for (std::size_t i = 0; i < _runs.size();) {
         std::size_t j = i + 1;
-        while (j < _contacts.size() && _contacts[j].key == _contacts[i].key)
+        while (j < _runs.size() && _runs[j].key == _runs[i].key)
             ++j;
-        touching.push_back(_contacts[i].key);
-        if (!std::binary_search(_touching.begin(), _touching.end(), _contacts[i].key))
+        touching.push_back(_runs[i].key);
+        if (!std::binary_search(_touching.begin(), _touching.end(), _runs[i].key))
             _newPairs.emplace_back(i, j);
         i = j;
     }
@@ -998,9 +1001,9 @@ void BulletWorld::collectContacts() {
 }
 
 void BulletWorld::sortContacts() {
-    // The contacts in the order of their pairs, those of one pair in the order Bullet gave them. The
-    // points come in runs of one pair (a manifold's): the runs are sorted, a few dozen of them, in
-    // place, and the points moved only when the runs were out of order.
+    // The runs in the order of their pairs, those of one pair in the order Bullet gave them (the
+    // contacts in the order a stable sort of every point gives): a few dozen runs, sorted in place;
+    // the points themselves stay where they are.
     auto before = [](const ContactRun& x, const ContactRun& y) { return x.key < y.key; };
     if (std::is_sorted(_runs.begin(), _runs.end(), before)) return;
     if (_runs.size() <= kInsertionSortRuns) {
@@ -1014,12 +1017,6 @@ void BulletWorld::sortContacts() {
     } else {
         std::stable_sort(_runs.begin(), _runs.end(), before);
     }
-    _sortedContacts.clear();
-    for (const ContactRun& run : _runs)
-        _sortedContacts.insert(_sortedContacts.end(),
-                               _contacts.begin() + static_cast<std::ptrdiff_t>(run.from),
-                               _contacts.begin() + static_cast<std::ptrdiff_t>(run.to));
-    _contacts.swap(_sortedContacts);
 }
 
 void BulletWorld::dispatchContacts() {
@@ -1037,7 +1034,7 @@ void BulletWorld::dispatchContacts() {
     std::vector<Began> began;
     began.reserve(_newPairs.size());
     for (auto [from, to] : _newPairs) {
-        const Contact& first = _contacts[from];
+        const Contact& first = _contacts[_runs[from].from];
         Began e;
         e.a = Ref<Collider>(first.a->collider);
         e.b = Ref<Collider>(first.b->collider);
@@ -1045,9 +1042,10 @@ void BulletWorld::dispatchContacts() {
         e.velocityA = velocityOf(*first.a);
         e.velocityB = velocityOf(*first.b);
         if (!e.trigger)
-            for (std::size_t k = from; k < to; ++k)
-                e.points.push_back(
-                    {_contacts[k].point, _contacts[k].normalOnA, _contacts[k].separation, e.a, e.b});
+            for (std::size_t r = from; r < to; ++r)
+                for (std::size_t k = _runs[r].from; k < _runs[r].to; ++k)
+                    e.points.push_back(
+                        {_contacts[k].point, _contacts[k].normalOnA, _contacts[k].separation, e.a, e.b});
         began.push_back(std::move(e));
     }
     auto running = [](const Ref<Collider>& c) { return c && c->isAlive() && c->isActiveAndEnabled(); };

@@ -255,12 +255,11 @@ private:
     bool _swept = false;
 
     std::vector<Contact> _contacts;
-    std::vector<Contact> _sortedContacts; // kept only for its storage
-    std::vector<ContactRun> _runs;
+    std::vector<ContactRun> _runs; // of _contacts, sorted by their pairs after collectContacts
     std::vector<ContactKey> _touching; // sorted: pairs in contact after the last step
     std::vector<ContactKey> _touchingNext;                      // kept only for its storage
     unsigned long _layerChanges = ~0ul;                         // GameObject::layerChanges() at the last sync
-    std::vector<std::pair<std::size_t, std::size_t>> _newPairs; // ranges of _contacts that began
+    std::vector<std::pair<std::size_t, std::size_t>> _newPairs; // ranges of _runs that began
 };
 
 } // namespace iw
