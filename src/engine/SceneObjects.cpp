@@ -170,7 +170,10 @@ Quaternion Transform::rotationBelowParent() const {
 Quaternion Transform::localRotationFor(const Quaternion& q) const {
     const Quaternion local = _parent ? glm::inverse(_parent->rotation()) * q : q;
     // Normalised as the product and again as a local rotation: seeded runs depend on the last bits.
-    return Rotations::normalized(Rotations::normalized(local));
+    // A rotation of unit length passes both unchanged (physics writes such back every step), so its
+    // length is tested once.
+    if (glm::dot(local, local) == 1.0f) return local;
+    return Rotations::normalized(glm::normalize(local));
 }
 
 void Transform::setRotation(const Quaternion& q) {
