@@ -36,6 +36,9 @@ namespace content {
 struct CompiledTemplate {
     /// One call a component's visitFields made, and what reading the JSON did with it.
     struct FieldStep {
+        // By the visited type: Pair a Vector2, Triple a Vector3, Rotation a Quaternion, Tint a
+        // Color; Object, Place and Part reference a GameObject, its Transform or a component on
+        // it; Keys a Curve; the last six the shape of records and arrays.
         enum class Kind : std::uint8_t {
             Bool,
             Int,
