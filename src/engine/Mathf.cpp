@@ -258,6 +258,7 @@ Vector3 eulerOf(const Quaternion& q, bool withYaw, bool withTrim = true, bool wi
 Vector3 Rotations::eulerAngles(const Quaternion& q) { return eulerOf(q, true); }
 Vector3 Rotations::tiltAngles(const Quaternion& q) { return eulerOf(q, false); }
 Vector3 Rotations::tiltAngles(const Quaternion& q, bool trim, bool heel) { return eulerOf(q, false, trim, heel); }
+Vector3 Rotations::eulerAngles(const Quaternion& q, bool x, bool y, bool z) { return eulerOf(q, y, x, z); }
 
 Quaternion Rotations::angleAxis(float degrees, const Vector3& axis) {
     if (isNearlyZero(axis)) return identity();

@@ -116,6 +116,9 @@ public:
     /// The same with only the asked angles worked out (the others left at 0): each one is to the
     /// last bit what tiltAngles gives.
     static Vector3 tiltAngles(const Quaternion& q, bool trim, bool heel);
+    /// The asked angles of eulerAngles(q), the others left at 0: each one is to the last bit what
+    /// eulerAngles gives (a turret that turns needs only its yaw, a barrel only its pitch).
+    static Vector3 eulerAngles(const Quaternion& q, bool x, bool y, bool z);
     static Quaternion angleAxis(float degrees, const Vector3& axis);
     /// The rotation whose forward is `forward` and whose up is as close to `up` as possible;
     /// identity for a zero forward.

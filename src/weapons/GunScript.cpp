@@ -251,11 +251,12 @@ void GunScript::aimBarrel(const Vector3& t, float dt) {
     const float yp = parentTransform ? parentTransform->forward().y : 0.0f;
     const float c = std::cos(Vectors::angle(Vector3(0, yp, 0), Vector3(0, t.y, 0)) * Mathf::Deg2Rad);
     if (c <= maxVerticalRotation) return;
-    const Vector3 saved = b->localEulerAngles();
+    // Only the barrel's pitch changes (its yaw and roll are kept); the local rotation is worked
+    // out, then set once, and only the angles used are worked out.
+    const Vector3 saved = Rotations::eulerAngles(b->localRotation(), false, true, true);
     const Vector3 look = Vectors::rotateTowards(muzzle->forward(), t, aimStepRadians, 0.0f);
     const Quaternion turned = Rotations::lerp(b->rotation(), Rotations::lookRotation(look), dt * aimLerpRate);
-    // Only the barrel's pitch changes; the local rotation is worked out, then set once.
-    const float pitch = Rotations::eulerAngles(b->localRotationFor(turned)).x;
+    const float pitch = Rotations::eulerAngles(b->localRotationFor(turned), true, false, false).x;
     b->setLocalEulerAngles(Vector3(pitch, saved.y, saved.z));
 }
 
@@ -268,7 +269,7 @@ void GunScript::aimTurret(const Vector3& t, float dt) {
     const Quaternion turned =
         Rotations::lerp(turret->rotation(), Rotations::lookRotation(look), dt * aimLerpRate);
     // Only the turret's yaw changes.
-    const float yaw = Rotations::eulerAngles(turret->localRotationFor(turned)).y;
+    const float yaw = Rotations::eulerAngles(turret->localRotationFor(turned), false, true, false).y;
     turret->setLocalEulerAngles(Vector3(0.0f, yaw, 0.0f));
 }
 

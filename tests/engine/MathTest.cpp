@@ -106,7 +106,7 @@ TEST(Rotations, EulerAnglesRoundTripIncludingGimbalLock) {
             }
 }
 
-TEST(Rotations, TiltAnglesAskedOneByOneAreTheFullOnesToTheLastBit) {
+TEST(Rotations, TiltAndEulerAnglesAskedOneByOneAreTheFullOnesToTheLastBit) {
     for (float x : {0.0f, 0.3f, 0.573f, 10.0f, 89.99f, 90.0f, 90.01f, 200.0f, 359.5f})
         for (float y : {0.0f, 37.0f, 200.0f})
             for (float z : {0.0f, 0.997f, 1.0f, 1.5f, 90.0f, 180.0f, 358.999f}) {
@@ -117,6 +117,14 @@ TEST(Rotations, TiltAnglesAskedOneByOneAreTheFullOnesToTheLastBit) {
                 EXPECT_TRUE(Rotations::tiltAngles(q, true, true) == full) << str({x, y, z});
                 EXPECT_TRUE(trim.x == full.x && trim.y == 0.0f && trim.z == 0.0f) << str({x, y, z});
                 EXPECT_TRUE(heel.z == full.z && heel.x == 0.0f && heel.y == 0.0f) << str({x, y, z});
+                const Vector3 all = Rotations::eulerAngles(q);
+                EXPECT_TRUE(Rotations::eulerAngles(q, true, true, true) == all) << str({x, y, z});
+                for (int asked = 0; asked < 8; ++asked) {
+                    const bool ax = asked & 1, ay = asked & 2, az = asked & 4;
+                    const Vector3 some = Rotations::eulerAngles(q, ax, ay, az);
+                    EXPECT_TRUE(some == Vector3(ax ? all.x : 0.0f, ay ? all.y : 0.0f, az ? all.z : 0.0f))
+                        << str({x, y, z}) << " asked " << asked;
+                }
             }
 }
 
