@@ -114,6 +114,8 @@ Vector3 sampleKeys(const std::vector<Vector3>& keys, float f) {
 } // namespace
 
 void Animator::applyPose(const Clip& clip) const {
+    // A clip without keys (a propeller's, whose spin is its time) has no pose to apply, every frame.
+    if (clip.positionKeys.empty() && clip.rotationKeys.empty() && clip.scaleKeys.empty()) return;
     const float f = clip.length > 0 ? _time / clip.length : 1.0f;
     // During a cross-fade the clip's pose is blended in from the pose the fade started from.
     const float w = _fadeLength > 0 ? std::clamp(_fadeElapsed / _fadeLength, 0.0f, 1.0f) : 1.0f;
