@@ -76,9 +76,11 @@ void WakeEffect::update() {
     if (!body) _body = body = getComponent<Rigidbody>(); // looked up again only while there is none
     const Vector3 velocity = body ? body->velocity() : Vector3(0, 0, 0);
     const float turn = body ? std::fabs(body->angularVelocity().y) : 0.0f;
-    const bool atSurface = transform()->position().y > -surfaceDepth;
-    // Only headway makes a wake: sliding sideways or backing makes little.
-    const float headway = std::max(0.0f, glm::dot(velocity, transform()->forward()));
+    const Transform* hull = transform();
+    const bool atSurface = hull->position().y > -surfaceDepth;
+    // Only headway makes a wake: sliding sideways or backing makes little. (The bow as forward()
+    // gives it, turned here: the hull's rotation is read inline.)
+    const float headway = std::max(0.0f, glm::dot(velocity, hull->rotation() * Vector3(0, 0, 1)));
     const float share = atSurface ? Mathf::clamp01(headway / fullSpeed) : 0.0f;
     const float turning = Mathf::clamp01(turn / fullTurnRate);
     foam->emissionRate = wakeRate * share;
