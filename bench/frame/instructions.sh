@@ -1,9 +1,12 @@
 #!/bin/bash
 # The fleet row of iw_bench_frame counted in instructions instead of time: how many the measured
 # frames execute, how many of them Bullet's internal steps do (what the timed row's tick callbacks
-# enclose), and the ratio. The count does not change
-# with the machine's load, so a change of a few per cent shows in one run; it is a guide next to
+# enclose), and the ratio. The fleet is seeded and single-threaded, so the count does not change
+# with the machine's load and a change of half a per cent shows in one run; it is a guide next to
 # the timed table, not a stand-in for it (a cache miss or a square root costs more than an add).
+# Three runs in one stretch once counted some 50 M more of ours (Bullet's share unchanged) while the
+# runs between them and the next twenty did not, for a reason not found: trust a count that two
+# runs agree on.
 #   bench/frame/instructions.sh [BUILD_DIR]      (default: build)
 # Needs valgrind (scripts/install-deps.sh installs it); takes about ten seconds.
 set -euo pipefail
