@@ -998,29 +998,25 @@ public:
     /// Every call met the step it expected, and every step was met.
     bool matched() const { return _ok && _next == _steps.size(); }
 
-    void visit(const char* name, bool& v) override {
-        if (const FieldStep* s = step(FieldStep::Kind::Bool, name); s && s->set) v = s->flag;
-    }
-    void visit(const char* name, int& v) override {
-        if (const FieldStep* s = step(FieldStep::Kind::Int, name); s && s->set) v = s->whole;
-    }
+    void visit(const char* name, bool& v) override { take(FieldStep::Kind::Bool, name, v, &FieldStep::flag); }
+    void visit(const char* name, int& v) override { take(FieldStep::Kind::Int, name, v, &FieldStep::whole); }
     void visit(const char* name, float& v) override {
-        if (const FieldStep* s = step(FieldStep::Kind::Float, name); s && s->set) v = s->number;
+        take(FieldStep::Kind::Float, name, v, &FieldStep::number);
     }
     void visit(const char* name, std::string& v) override {
-        if (const FieldStep* s = step(FieldStep::Kind::Text, name); s && s->set) v = s->text;
+        take(FieldStep::Kind::Text, name, v, &FieldStep::text);
     }
     void visit(const char* name, Vector2& v) override {
-        if (const FieldStep* s = step(FieldStep::Kind::Pair, name); s && s->set) v = s->pair;
+        take(FieldStep::Kind::Pair, name, v, &FieldStep::pair);
     }
     void visit(const char* name, Vector3& v) override {
-        if (const FieldStep* s = step(FieldStep::Kind::Triple, name); s && s->set) v = s->triple;
+        take(FieldStep::Kind::Triple, name, v, &FieldStep::triple);
     }
     void visit(const char* name, Quaternion& v) override {
-        if (const FieldStep* s = step(FieldStep::Kind::Rotation, name); s && s->set) v = s->rotation;
+        take(FieldStep::Kind::Rotation, name, v, &FieldStep::rotation);
     }
     void visit(const char* name, Color& v) override {
-        if (const FieldStep* s = step(FieldStep::Kind::Tint, name); s && s->set) v = s->tint;
+        take(FieldStep::Kind::Tint, name, v, &FieldStep::tint);
     }
     void visit(const char* name, Ref<GameObject>& v) override {
         if (const FieldStep* s = step(FieldStep::Kind::Object, name); s && s->set) v = object(*s);
@@ -1049,16 +1045,13 @@ public:
         if (const FieldStep* s = step(FieldStep::Kind::Keys, name); s && s->set) v.setKeys(s->keys);
     }
     void visit(const char* name, const Template*& v) override {
-        if (const FieldStep* s = step(FieldStep::Kind::TemplateRef, name); s && s->set)
-            v = static_cast<const Template*>(s->resource);
+        takeResource(FieldStep::Kind::TemplateRef, name, v);
     }
     void visit(const char* name, const Sprite*& v) override {
-        if (const FieldStep* s = step(FieldStep::Kind::SpriteRef, name); s && s->set)
-            v = static_cast<const Sprite*>(s->resource);
+        takeResource(FieldStep::Kind::SpriteRef, name, v);
     }
     void visit(const char* name, const AudioClip*& v) override {
-        if (const FieldStep* s = step(FieldStep::Kind::ClipRef, name); s && s->set)
-            v = static_cast<const AudioClip*>(s->resource);
+        takeResource(FieldStep::Kind::ClipRef, name, v);
     }
     bool beginRecord(const char* name) override {
         const FieldStep* s = step(FieldStep::Kind::Record, name);
@@ -1079,6 +1072,13 @@ public:
 
 private:
     /// The next step, when it is the one this call should meet; after a mismatch nothing is set.
+    /// A plain value: the recorded one, when the JSON assigned it.
+    template <class T> void take(FieldStep::Kind kind, const char* name, T& v, T FieldStep::*recorded) {
+        if (const FieldStep* s = step(kind, name); s && s->set) v = s->*recorded;
+    }
+    template <class T> void takeResource(FieldStep::Kind kind, const char* name, const T*& v) {
+        if (const FieldStep* s = step(kind, name); s && s->set) v = static_cast<const T*>(s->resource);
+    }
     const FieldStep* step(FieldStep::Kind kind, const char* name) {
         if (!_ok) return nullptr;
         if (_next >= _steps.size()) {
