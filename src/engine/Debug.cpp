@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -23,6 +24,9 @@ struct LogState {
     std::vector<Debug::Notice> notices;
     int nextListenerId = 1;
 };
+
+// Set once the first notice is posted: the frame loop asks every frame, and most runs have none.
+std::atomic<bool> g_anyNotice{false};
 
 // Created on first use and never destroyed: objects torn down at exit may still log.
 LogState& state() {
@@ -81,7 +85,10 @@ void Debug::notifyPlayer(const std::string& text) {
     constexpr std::size_t kKeptNotices = 8;
     if (s.notices.size() >= kKeptNotices) s.notices.erase(s.notices.begin());
     s.notices.push_back({text, Time::realtimeSinceStartup()});
+    g_anyNotice.store(true, std::memory_order_release);
 }
+
+bool Debug::hasPlayerNotices() { return g_anyNotice.load(std::memory_order_acquire); }
 
 std::vector<Debug::Notice> Debug::playerNotices() {
     LogState& s = state();

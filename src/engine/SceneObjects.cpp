@@ -56,29 +56,11 @@ void Object::dontDestroyOnLoad(GameObject* object) {
 
 const std::string& Transform::name() const { return _gameObject->name(); }
 
-namespace {
-// Every change of a local pose (or of a parent) takes the next stamp. A node's world pose is stale
-// when the newest stamp along its path to the root differs from the one it was computed at, so a
-// move touches only the node that moved, never its subtree: a hull written back by physics every
-// step has some thirty descendants, most of which nobody reads in that step.
-std::uint64_t g_poseStamp = 0;
-// Reparenting, and objects taken off the tree or freed (TransformPath trusts its kept nodes only
-// while this stays put).
-std::uint64_t g_hierarchyChanges = 0;
-} // namespace
+void Transform::hierarchyChanged() { ++s_hierarchyChanges; }
 
-void Transform::hierarchyChanged() { ++g_hierarchyChanges; }
-
-std::uint64_t TransformPath::versionBelowRoot(const Transform& node, const Transform** root) {
-    if (&node == _node && _hierarchy == g_hierarchyChanges && _count >= 0) {
-        std::uint64_t stamp = 0;
-        for (int i = 0; i < _count; ++i)
-            stamp = std::max(stamp, _nodes[static_cast<std::size_t>(i)]->_localStamp);
-        *root = _root;
-        return stamp;
-    }
+std::uint64_t TransformPath::walk(const Transform& node, const Transform** root) {
     _node = &node;
-    _hierarchy = g_hierarchyChanges;
+    _hierarchy = Transform::s_hierarchyChanges;
     _count = 0;
     std::uint64_t stamp = 0;
     const Transform* t = &node;
@@ -93,10 +75,8 @@ std::uint64_t TransformPath::versionBelowRoot(const Transform& node, const Trans
 }
 
 Transform::Transform(GameObject* owner)
-    : Object(owner->lifeToken()), _gameObject(owner), _localStamp(++g_poseStamp) {}
+    : Object(owner->lifeToken()), _gameObject(owner), _localStamp(++s_poseStamp) {}
 Transform::~Transform() = default;
-
-void Transform::markDirty() { _localStamp = ++g_poseStamp; }
 
 namespace {
 /// translate × rotate × scale, built column by column: the product has exactly these columns, and
@@ -131,7 +111,7 @@ std::uint64_t Transform::updateWorld() const {
     return stamp;
 }
 
-std::uint64_t Transform::poseVersion() const {
+std::uint64_t Transform::poseVersionOfPath() const {
     std::uint64_t stamp = _localStamp;
     for (const Transform* t = _parent; t; t = t->_parent)
         stamp = std::max(stamp, t->_localStamp);
@@ -157,9 +137,8 @@ Vector3 Transform::positionBelowParent() const {
     return Vector3(p[0] * l.x + p[1] * l.y + p[2] * l.z + p[3]);
 }
 
-void Transform::setPosition(const Vector3& p) {
-    if (_parent) setLocalPosition(_parent->inverseTransformPoint(p));
-    else setLocalPosition(p);
+void Transform::setPositionBelowParent(const Vector3& p) {
+    setLocalPosition(_parent->inverseTransformPoint(p));
 }
 
 Quaternion Transform::rotationBelowParent() const {
@@ -205,8 +184,7 @@ void Transform::setEulerAngles(const Vector3& e) { setRotation(Rotations::euler(
 Vector3 Transform::localEulerAngles() const { return Rotations::eulerAngles(_localRotation); }
 void Transform::setLocalEulerAngles(const Vector3& e) { setLocalRotation(Rotations::euler(e)); }
 
-void Transform::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
-    // Physics writes every moving body back each step: one walk over the subtree for both.
+void Transform::setPoseBelowParentOrTurned(const Vector3& p, const Quaternion& q) {
     _localPosition = _parent ? _parent->inverseTransformPoint(p) : p;
     _localRotation = localRotationFor(q);
     markDirty();
@@ -409,13 +387,15 @@ Component::~Component() = default;
 const std::string& Component::name() const { return _gameObject->name(); }
 const std::string& Component::tag() const { return _gameObject->tag(); }
 bool Component::compareTag(const std::string& t) const { return _gameObject->compareTag(t); }
-bool Component::isActiveAndEnabled() const { return _enabled && _gameObject && _gameObject->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return _run.enabled && _gameObject && _gameObject->activeInHierarchy();
+}
 
 void Component::setEnabled(bool enabled) {
-    if (_enabled == enabled) return;
-    _enabled = enabled;
+    if (_run.enabled == enabled) return;
+    _run.enabled = enabled;
     if (enabled && _gameObject) _gameObject->world().componentEnabled();
-    if (!_gameObject || !_gameObject->activeInHierarchy() || !_awoken) return;
+    if (!_gameObject || !_gameObject->activeInHierarchy() || !_run.awoken) return;
     if (enabled && !_enabledCalled) {
         _enabledCalled = true;
         onEnable();

@@ -15,6 +15,13 @@ namespace iw {
 
 namespace {
 World* g_current = nullptr;
+const World::Clock g_noClock;
+
+// Every change of the current world goes through here, so the frame time Time reads inline follows.
+void setCurrent(World* w) {
+    g_current = w;
+    detail::g_deltaTime = w ? &w->clock().deltaTime : &g_noClock.deltaTime;
+}
 
 bool runnableForHooks(const Component* c) { return c->isAlive() && c->isActiveAndEnabled(); }
 
@@ -22,19 +29,21 @@ bool runnableForHooks(const Component* c) { return c->isAlive() && c->isActiveAn
 constexpr int kClearPasses = 8;
 } // namespace
 
+const float* detail::g_deltaTime = &g_noClock.deltaTime;
+
 World::World() {
     _previous = g_current;
-    g_current = this;
+    setCurrent(this);
 }
 
 World::~World() {
     clear();
     _physics.reset();
-    if (g_current == this) g_current = _previous;
+    if (g_current == this) setCurrent(_previous);
 }
 
 World* World::current() { return g_current; }
-void World::makeCurrent() { g_current = this; }
+void World::makeCurrent() { setCurrent(this); }
 
 void World::setPhysics(std::unique_ptr<PhysicsBackend> physics) { _physics = std::move(physics); }
 
@@ -78,7 +87,7 @@ GameObject* World::find(const std::string& name) const {
 
 void World::clear() {
     World* prev = g_current;
-    g_current = this;
+    setCurrent(this);
     // onDestroy hooks may create or destroy objects: walk a copy, until nothing is left.
     for (int pass = 0; pass < kClearPasses; ++pass) {
         std::vector<Ref<GameObject>> roots;
@@ -102,19 +111,19 @@ void World::clear() {
         if (r->handle) r->handle.destroy();
     _routines.clear();
     if (_physics) _physics->clear();
-    g_current = prev == this ? this : prev;
+    setCurrent(prev == this ? this : prev);
 }
 
 // ----- Component lifecycle ------------------------------------------------------------------
 
 void World::awakeAndEnable(Component* c) {
     if (!c->isAlive() || !c->_gameObject->activeInHierarchy()) return;
-    if (!c->_awoken) {
-        c->_awoken = true;
+    if (!c->_run.awoken) {
+        c->_run.awoken = true;
         ++_startables;
         c->awake();
     }
-    if (c->_enabled && !c->_enabledCalled && c->isAlive() && c->_gameObject->activeInHierarchy()) {
+    if (c->_run.enabled && !c->_enabledCalled && c->isAlive() && c->_gameObject->activeInHierarchy()) {
         c->_enabledCalled = true;
         c->onEnable();
     }
@@ -122,7 +131,7 @@ void World::awakeAndEnable(Component* c) {
 
 void World::attachComponent(Component* c) {
     c->_sequence = nextComponentSequence();
-    c->_objectActive = c->_gameObject->_activeInHierarchy;
+    c->_run.objectActive = c->_gameObject->_activeInHierarchy;
     c->_destroyPending = c->_gameObject->_destroyPending;
     _newComponents.push_back(c);
     _componentsDirty = true;
@@ -138,8 +147,9 @@ void World::endConstruction() {
     // Awake all first, then enable: every component of a template sees its siblings awoken.
     std::vector<Ref<Component>> refs(pending.begin(), pending.end());
     for (auto& r : refs)
-        if (Component* c = r.get(); c && c->isAlive() && c->_gameObject->activeInHierarchy() && !c->_awoken) {
-            c->_awoken = true;
+        if (Component* c = r.get();
+            c && c->isAlive() && c->_gameObject->activeInHierarchy() && !c->_run.awoken) {
+            c->_run.awoken = true;
             ++_startables;
             c->awake();
         }
@@ -156,7 +166,8 @@ void World::objectActivated(GameObject& root) {
         if (active == g._activeInHierarchy) return;
         g._activeInHierarchy = active;
         if (active) ++_startables;
-        for (auto& c : g._components) c->_objectActive = active;
+        for (auto& c : g._components)
+            c->_run.objectActive = active;
         became.push_back(&g);
         for (Transform* ch : g.transform()->children()) walk(*ch->gameObject());
     };
@@ -178,7 +189,8 @@ void World::objectDeactivated(GameObject& root) {
     std::function<void(GameObject&)> walk = [&](GameObject& g) {
         if (!g._activeInHierarchy) return;
         g._activeInHierarchy = false;
-        for (auto& c : g._components) c->_objectActive = false;
+        for (auto& c : g._components)
+            c->_run.objectActive = false;
         became.push_back(&g);
         for (Transform* ch : g.transform()->children()) walk(*ch->gameObject());
     };
@@ -197,8 +209,7 @@ void World::objectDeactivated(GameObject& root) {
     }
 }
 
-void World::mergeNewComponents() {
-    if (!_componentsDirty) return;
+void World::mergeDirtyComponents() {
     _componentsDirty = false;
     auto order = [](const Component* a, const Component* b) {
         int oa = a->type().executionOrder, ob = b->type().executionOrder;
@@ -242,14 +253,15 @@ void World::runStarts() {
     bool anyStarted = false;
     for (std::size_t i = 0; i < _unstarted.size(); ++i) {
         Component* c = _unstarted[i];
-        if (!c->_started && c->_awoken && runnableForHooks(c) && !c->_gameObject->_destroyPending) {
-            c->_started = true;
+        if (!c->_run.started && c->_run.awoken && runnableForHooks(c) && !c->_gameObject->_destroyPending) {
+            c->_run.started = true;
             anyStarted = true;
             c->start();
         }
     }
     if (anyStarted)
-        _unstarted.erase(std::remove_if(_unstarted.begin(), _unstarted.end(), [](Component* c) { return c->_started; }),
+        _unstarted.erase(std::remove_if(_unstarted.begin(), _unstarted.end(),
+                                        [](Component* c) { return c->_run.started; }),
                          _unstarted.end());
 }
 
@@ -279,7 +291,7 @@ void World::run(double seconds, double frameSeconds) {
 
 void World::step(double frameSeconds) {
     World* prev = g_current;
-    g_current = this;
+    setCurrent(this);
     Clock& k = _clock;
     ++k.frameCount;
     k.unscaledDeltaTime = static_cast<float>(frameSeconds);
@@ -304,7 +316,7 @@ void World::step(double frameSeconds) {
     resumeRoutines(true);
     flushDestroyed();
     switchSceneIfReady();
-    g_current = prev ? prev : this;
+    setCurrent(prev ? prev : this);
 }
 
 void World::runFixedSteps() {
@@ -330,6 +342,7 @@ void World::drawPlayerNotices() {
     constexpr double kNoticeSeconds = 8.0;
     constexpr float kMargin = 16.0f;
     constexpr float kLineHeight = 28.0f;
+    if (!Debug::hasPlayerNotices()) return;
     const std::vector<Debug::Notice> notices = Debug::playerNotices();
     if (notices.empty()) return;
     const double now = Time::realtimeSinceStartup();
@@ -382,6 +395,7 @@ bool World::isInvoking(const Component& c, const std::string* name) const {
 }
 
 void World::runTimedCalls() {
+    if (_timedCalls.empty() || _timedCalls.top()->due > _clock.time + 1e-9) return; // none due: most frames
     // Take every call that is due now; calls scheduled while these run wait for a later frame.
     std::vector<std::shared_ptr<detail::TimedCall>> due;
     while (!_timedCalls.empty() && _timedCalls.top()->due <= _clock.time + 1e-9) {
@@ -448,6 +462,7 @@ void World::stopRoutines(Component& c, long id, const std::string* name) {
 }
 
 void World::resumeRoutines(bool endOfFrame) {
+    if (_routines.empty()) return; // most frames: twice a frame for nothing otherwise
     const long frame = _clock.frameCount;
     for (std::size_t i = 0; i < _routines.size(); ++i) {
         detail::RoutineEntry* r = _routines[i].get();
@@ -546,7 +561,7 @@ void World::destroyComponent(Component* c, bool fromObject) {
         c->_enabledCalled = false;
         c->onDisable();
     }
-    if (c->_awoken) c->onDestroy();
+    if (c->_run.awoken) c->onDestroy();
     // After the hooks: what they scheduled or started ends with the component too.
     stopRoutines(*c, 0, nullptr);
     cancelInvokes(*c, nullptr);
@@ -694,7 +709,6 @@ World::Clock& clk() {
 const auto g_start = std::chrono::steady_clock::now();
 } // namespace
 
-float Time::deltaTime() { return clk().deltaTime; }
 float Time::unscaledDeltaTime() { return clk().unscaledDeltaTime; }
 float Time::time() { return static_cast<float>(clk().inFixedStep ? clk().fixedTime : clk().time); }
 double Time::timeAsDouble() { return clk().time; }

@@ -127,7 +127,11 @@ public:
     template <class F> void forEachRunning(ComponentType::Hook hook, F&& f);
 
 private:
-    void mergeNewComponents();
+    /// (Asked before every hook list, every frame and step: the test is inline.)
+    void mergeNewComponents() {
+        if (_componentsDirty) mergeDirtyComponents();
+    }
+    void mergeDirtyComponents();
     void runStarts();
     void runFixedSteps();
     void runTimedCalls();
@@ -198,7 +202,7 @@ template <class F> void World::forEachRunning(ComponentType::Hook hook, F&& f) {
     std::vector<Component*>& v = _hookLists[list];
     for (std::size_t i = 0; i < v.size(); ++i) {
         Component* c = v[i];
-        if (c->_started && c->_enabled && c->_objectActive && !c->_destroyPending) f(c);
+        if (c->runsHooks() && !c->_destroyPending) f(c);
     }
 }
 

@@ -90,16 +90,6 @@ const char* GameManager::gameTypeName(GameType type) {
     }
 }
 
-GameManager& GameManager::instance() {
-    static GameManager manager;
-    return manager;
-}
-
-bool GameManager::isOnline() {
-    const GameType t = instance().gameType;
-    return t == GameType::ONLINE_BATTLE || t == GameType::ONLINE_ARENA;
-}
-
 GameManager::Difficulty GameManager::difficulty() {
     if (_difficulty == -1)
         _difficulty = PlayerPrefs::getInt(difficultyKey, static_cast<int>(defaultDifficulty));

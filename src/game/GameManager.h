@@ -123,4 +123,15 @@ private:
     int _difficulty = -1; // -1: not read yet
 };
 
+// Inline: every gun asks whether the game is online every frame.
+inline GameManager& GameManager::instance() {
+    static GameManager manager;
+    return manager;
+}
+
+inline bool GameManager::isOnline() {
+    const GameType t = instance().gameType;
+    return t == GameType::ONLINE_BATTLE || t == GameType::ONLINE_ARENA;
+}
+
 } // namespace iw

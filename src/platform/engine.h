@@ -17,8 +17,10 @@ using std::experimental::suspend_always;
 using std::experimental::suspend_never;
 } // namespace std
 #endif
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -200,7 +202,7 @@ public:
     const std::string& tag() const;
     bool compareTag(const std::string& t) const;
 
-    bool enabled() const { return _enabled; }
+    bool enabled() const { return _run.enabled; }
     /// Enabling on an active object calls onEnable; disabling calls onDisable. Timed calls keep
     /// firing; routines keep running.
     void setEnabled(bool enabled);
@@ -268,11 +270,22 @@ private:
     friend class GameObject;
     friend class World;
     GameObject* _gameObject = nullptr;
-    bool _enabled = true;
-    bool _awoken = false;
-    bool _started = false;
+    // What the frame loop asks of each component of each hook list, every frame, side by side so
+    // that it is one compare: all true once it runs (a started component was awoken, for good).
+    struct RunFlags {
+        bool enabled = true;
+        bool started = false;
+        bool objectActive = true; // mirrors the object's activeInHierarchy
+        bool awoken = false;
+    } _run;
+    static_assert(sizeof(RunFlags) == sizeof(std::uint32_t));
+    /// Enabled, started and on an active object (each true is a byte of 1).
+    bool runsHooks() const {
+        std::uint32_t all;
+        std::memcpy(&all, &_run, sizeof all);
+        return all == 0x01010101u;
+    }
     bool _enabledCalled = false; // onEnable ran without a matching onDisable
-    bool _objectActive = true;   // mirrors the object's activeInHierarchy, for the frame loop
     long _sequence = 0;
     mutable const ComponentType* _type = nullptr;
 };
@@ -360,7 +373,12 @@ public:
 
     /// (A root's world pose is its local one: read inline, without building its matrix.)
     Vector3 position() const { return _parent ? positionBelowParent() : _localPosition; }
-    void setPosition(const Vector3& p);
+    /// (A root's set inline: physics moves an unturned hull so every step.)
+    void setPosition(const Vector3& p) {
+        if (_parent) return setPositionBelowParent(p);
+        _localPosition = p;
+        markDirty();
+    }
     Quaternion rotation() const { return _parent ? rotationBelowParent() : _localRotation; }
     void setRotation(const Quaternion& q);
     /// The local rotation that setRotation(q) would set, for code that adjusts it before setting it.
@@ -378,7 +396,15 @@ public:
     void setEulerAngles(const Vector3& e);
     Vector3 localEulerAngles() const;
     void setLocalEulerAngles(const Vector3& e);
-    void setPositionAndRotation(const Vector3& p, const Quaternion& q);
+    /// Physics writes every moving body back each step: position and rotation in one. (A hull is a
+    /// root, and what physics gives is mostly of unit length, which setRotation keeps as it is:
+    /// that case is set inline.)
+    void setPositionAndRotation(const Vector3& p, const Quaternion& q) {
+        if (_parent || glm::dot(q, q) != 1.0f) return setPoseBelowParentOrTurned(p, q);
+        _localPosition = p;
+        _localRotation = q;
+        markDirty();
+    }
 
     Vector3 forward() const;
     Vector3 right() const;
@@ -413,7 +439,8 @@ public:
     const std::vector<Transform*>& children() const { return _children; }
 
     /// Increases every time the world pose of this transform or a parent changes (physics uses it).
-    std::uint64_t poseVersion() const;
+    /// (A root's is its own stamp: read inline.)
+    std::uint64_t poseVersion() const { return _parent ? poseVersionOfPath() : _localStamp; }
     /// The newest stamp on the path below the root, and the root: a pose relative to the root
     /// stays the same while this does not change, however the root itself moves.
     std::uint64_t poseVersionBelowRoot(const Transform** root) const;
@@ -424,12 +451,23 @@ private:
     friend class TransformPath;
     /// Counts the changes of the hierarchy's shape: reparenting and objects taken off or freed.
     static void hierarchyChanged();
+    // (TransformPath trusts its kept nodes only while this stays put.)
+    static inline std::uint64_t s_hierarchyChanges = 0;
     /// Gives this node's local pose a new stamp (it, or its parent, changed).
-    void markDirty();
+    void markDirty() { _localStamp = ++s_poseStamp; }
+    /// The rest of setPositionAndRotation: below a parent, or a root's rotation not of unit length.
+    void setPoseBelowParentOrTurned(const Vector3& p, const Quaternion& q);
+    void setPositionBelowParent(const Vector3& p);
+    // Every change of a local pose (or of a parent) takes the next stamp. A node's world pose is
+    // stale when the newest stamp along its path to the root differs from the one it was computed
+    // at, so a move touches only the node that moved, never its subtree: a hull written back by
+    // physics every step has some thirty descendants, most of which nobody reads in that step.
+    static inline std::uint64_t s_poseStamp = 0;
     /// Brings the world pose up to date along the path from the root; returns the path's newest stamp.
     std::uint64_t updateWorld() const;
     Vector3 positionBelowParent() const;
     Quaternion rotationBelowParent() const;
+    std::uint64_t poseVersionOfPath() const;
 
     GameObject* _gameObject;
     // The parent and the stamps side by side: walks up a path read only these.
@@ -449,10 +487,19 @@ private:
 /// its ancestors and their stamps are read side by side, without walking up from parent to parent.
 class TransformPath {
 public:
-    /// What node.poseVersionBelowRoot(root) gives.
-    std::uint64_t versionBelowRoot(const Transform& node, const Transform** root);
+    /// What node.poseVersionBelowRoot(root) gives. (Read inline: a gun asks every frame.)
+    std::uint64_t versionBelowRoot(const Transform& node, const Transform** root) {
+        if (&node != _node || _hierarchy != Transform::s_hierarchyChanges || _count < 0)
+            return walk(node, root);
+        std::uint64_t stamp = 0;
+        for (int i = 0; i < _count; ++i)
+            stamp = std::max(stamp, _nodes[static_cast<std::size_t>(i)]->_localStamp);
+        *root = _root;
+        return stamp;
+    }
 
 private:
+    std::uint64_t walk(const Transform& node, const Transform** root);
     static constexpr int kMaxNodes = 8; // deeper paths are walked every time
     const Transform* _node = nullptr;
     const Transform* _root = nullptr;

@@ -31,6 +31,8 @@ public:
     };
     /// The latest messages for the player, oldest first (at most a few are kept).
     static std::vector<Notice> playerNotices();
+    /// Whether any notice was ever posted (a cheap test before playerNotices()).
+    static bool hasPlayerNotices();
 
     /// Silence stderr (benchmarks); the listeners and the log file still get every line.
     static void setQuiet(bool quiet);

@@ -88,10 +88,10 @@ public:
 
     /// The velocity of the centre of mass. Setting it takes effect at once and wakes the body;
     /// it is ignored on kinematic bodies (their velocity follows from how game code moves them).
-    Vector3 velocity() const;
+    Vector3 velocity() const { return _simulated ? _bodyVelocity : _velocity; }
     void setVelocity(const Vector3& velocity);
     /// Radians per second about world axes.
-    Vector3 angularVelocity() const;
+    Vector3 angularVelocity() const { return _simulated ? _bodyAngularVelocity : _angularVelocity; }
     void setAngularVelocity(const Vector3& angularVelocity);
     /// The velocity of a world point moving with the body.
     Vector3 getPointVelocity(const Vector3& worldPoint) const;
@@ -117,12 +117,22 @@ public:
 
     /// Adds a force (or impulse, acceleration, velocity change) through the centre of mass, in
     /// world axes. It takes effect at the next step and wakes the body. Ignored while kinematic.
-    void addForce(const Vector3& force, ForceMode mode = ForceMode::Force);
+    void addForce(const Vector3& force, ForceMode mode = ForceMode::Force) {
+        if (_isKinematic) return;
+        _accumulated = true;
+        _linear[static_cast<std::size_t>(mode)] += force;
+        if (_maybeAsleep) wakeUp();
+    }
     /// The same with the force given in the body's own axes.
     void addRelativeForce(const Vector3& force, ForceMode mode = ForceMode::Force);
     /// Adds a torque in world axes (a positive torque about the hull's up axis turns the bow to
     /// starboard).
-    void addTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
+    void addTorque(const Vector3& torque, ForceMode mode = ForceMode::Force) {
+        if (_isKinematic) return;
+        _accumulated = true;
+        _angular[static_cast<std::size_t>(mode)] += torque;
+        if (_maybeAsleep) wakeUp();
+    }
     void addRelativeTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
     /// Adds a force acting at a world point: the force through the centre of mass plus the torque
     /// (point − worldCenterOfMass) × force.
@@ -164,11 +174,19 @@ private:
     // Kept while the body is out of the world, and handed over when it joins.
     Vector3 _velocity{0, 0, 0};
     Vector3 _angularVelocity{0, 0, 0};
+    // While the world simulates the body: its velocities there as last set or stepped, kept here
+    // so that reading them needs no look into the world.
+    bool _simulated = false;
+    Vector3 _bodyVelocity{0, 0, 0};
+    Vector3 _bodyAngularVelocity{0, 0, 0};
     // Accumulated since the last step: force, acceleration, impulse and velocity change, linear
     // and angular.
     std::array<Vector3, 4> _linear{};
     std::array<Vector3, 4> _angular{};
     bool _accumulated = false; // something was added to them since the last step
+    // False while the body is known to be awake (it was after the last step, and nothing sent it to
+    // sleep since): forces added to it need not ask the physics world whether to wake it.
+    bool _maybeAsleep = true;
     bool _hasMoveTarget = false;
     Vector3 _movePosition{0, 0, 0};
     bool _hasMoveRotation = false;

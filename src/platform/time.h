@@ -4,10 +4,15 @@
 
 namespace iw {
 
+namespace detail {
+/// The current world's frame time (0 without a world): read inline, it is asked for everywhere.
+extern const float* g_deltaTime;
+} // namespace detail
+
 class Time {
 public:
     /// Scaled seconds of this frame (0 while the time scale is 0).
-    static float deltaTime();
+    static float deltaTime() { return *detail::g_deltaTime; }
     static float unscaledDeltaTime();
     /// Scaled seconds since the world started.
     static float time();

@@ -24,20 +24,6 @@ void AbstractWaterObjectScript::Effects::prepareEffects() {
     if (!bubbles.empty() && bubbles.front()) maxBubbleCount = bubbles.front()->maxParticles;
 }
 
-void AbstractWaterObjectScript::Effects::setMotionEffects(float speed) {
-    for (auto& emitter : bubbles)
-        if (emitter) emitter->startSize = speed;
-    const float spin =
-        speed < 0.0f ? std::fabs(asternSpinFactor * speed) : std::fabs(aheadSpinFactor * speed);
-    for (auto& helix : helixes)
-        if (helix) helix->speed = spin;
-    // The engine is heard as it works: louder and higher with the order, ahead or astern.
-    if (AudioSource* engine = engineSound.get()) {
-        engine->volume = std::fabs(speed);
-        engine->pitch = engineIdlePitch + engineFullPitchRise * std::fabs(speed);
-    }
-}
-
 void AbstractWaterObjectScript::visitFields(FieldVisitor& v) {
     Component::visitFields(v);
     v.field("health", health);

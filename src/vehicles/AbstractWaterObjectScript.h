@@ -1,6 +1,7 @@
 #pragma once
 // The base of everything that moves in the water (vehicles and torpedoes): health, the behaviour
 // that drives the object, cached transform and rigid body, and the visual and audio parts.
+#include <cmath>
 #include <vector>
 
 #include "platform/audio.h"
@@ -38,8 +39,20 @@ public:
         void prepareEffects();
         /// Ties the bubbles and propellers to the engine order: bubble size follows it, propellers
         /// spin at |4 × speed| astern and |1.7 × speed| ahead; the engine sound's volume is |speed|
-        /// and its pitch rises from idle with |speed|.
-        void setMotionEffects(float speed);
+        /// and its pitch rises from idle with |speed|. Inline: every vehicle sets them every frame.
+        void setMotionEffects(float speed) {
+            for (auto& emitter : bubbles)
+                if (emitter) emitter->startSize = speed;
+            const float spin =
+                speed < 0.0f ? std::fabs(asternSpinFactor * speed) : std::fabs(aheadSpinFactor * speed);
+            for (auto& helix : helixes)
+                if (helix) helix->speed = spin;
+            // The engine is heard as it works: louder and higher with the order, ahead or astern.
+            if (AudioSource* engine = engineSound.get()) {
+                engine->volume = std::fabs(speed);
+                engine->pitch = engineIdlePitch + engineFullPitchRise * std::fabs(speed);
+            }
+        }
 
         static constexpr float asternSpinFactor = 4.0f;
         static constexpr float aheadSpinFactor = 1.7f;

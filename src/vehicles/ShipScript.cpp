@@ -78,20 +78,34 @@ void ShipScript::fixedUpdate() {
     Vector3 torque = Vec3::zero;
     if (health <= 0.0f || dead) {
         sink(force);
-        force += sideForce(right());
+        force += sideForce(body->velocity(), right(), body->mass());
     } else {
-        // The hull's rotation, bow and starboard once a step: thrust, helm, stabiliser and side
-        // force all turn with it; the centre of mass height serves buoyancy and stabiliser.
-        HullFrame hull;
-        hull.rotation = transform()->rotation();
-        hull.bow = hull.rotation * Vector3(0, 0, 1);
-        hull.starboard = hull.rotation * Vector3(1, 0, 0);
-        hull.centerOfMassHeight = centerOfMassHeight();
-        keepAfloat(force, torque, hull);
-        force += sideForce(hull.starboard);
+        // What the step asks of other parts first, so that nothing it works out waits across a call.
+        const Vector3 velocity = body->velocity();
+        const Vector3 gravity = Physics::gravity();
+        // The hull's rotation and axes once a step: thrust, helm, stabiliser and side force all
+        // turn with it; the centre of mass height serves buoyancy and stabiliser.
+        const HullFrame hull = hullFrame(*body);
+        keepAfloat(force, torque, hull, gravity);
+        force += sideForce(velocity, hull.starboard, hull.mass);
     }
     body->addForce(force, ForceMode::Force);
     body->addTorque(torque, ForceMode::Force);
+}
+
+// Inlined into fixedUpdate, which runs it for every ship every physics step.
+[[gnu::always_inline]] HullFrame ShipScript::hullFrame(const Rigidbody& body) const {
+    const Transform* own = transform();
+    HullFrame hull = HullFrame::of(own->rotation());
+    hull.mass = body.mass();
+    // Every template's point sits right under its hull, a root: the frame already holds the height
+    // row of that hull's matrix.
+    const Transform* point = points.centerOfMass.get();
+    if (point && point->parent() == own && !own->parent())
+        hull.centerOfMassHeight = HullFrame::heightBelowRoot(*own, hull.heightRow, point->localPosition());
+    else
+        hull.centerOfMassHeight = centerOfMassHeight();
+    return hull;
 }
 
 void ShipScript::sink(Vector3& force) {
@@ -126,26 +140,28 @@ void ShipScript::creditKill() {
     NativeController::trackEvent("hit_destroy");
 }
 
-void ShipScript::keepAfloat(Vector3& force, Vector3& torque, const HullFrame& hull) {
-    Rigidbody& body = *rigidbody();
-    const Vector3 gravity = Physics::gravity();
+// Inlined into fixedUpdate, its one caller.
+[[gnu::always_inline]] void ShipScript::keepAfloat(Vector3& force, Vector3& torque, const HullFrame& hull,
+                                                   const Vector3& gravity) {
     const float h = hull.centerOfMassHeight;
-    if (h < 0.0f) force += -gravity * body.mass() * Mathf::clamp(1.0f - h, 1.0f, maxBuoyancyFactor);
+    if (h < 0.0f) force += -gravity * hull.mass * Mathf::clamp(1.0f - h, 1.0f, maxBuoyancyFactor);
     force += hull.bow * seaVehicleParams.engine * currentThrust;
-    torque += getStabilizatorTorque(stabilizerMultiplier, hull);
-    torque += hull.rotation * Vector3(0, 1, 0) * currentRoll * seaVehicleParams.turnValue;
+    torque +=
+        hull.stabiliserTorque(stabilizerMultiplier, [&] { return hull.centerOfMassHeight > deepHeight; });
+    torque += hull.up * currentRoll * seaVehicleParams.turnValue;
 }
 
-Vector3 ShipScript::sideForce(const Vector3& starboard) const {
-    // The drift is read once; its length is the horizontal speed, and a slow hull needs no angle.
-    const Vector3 drift = horisontalVelocity();
+Vector3 ShipScript::sideForce(const Vector3& velocity, const Vector3& starboard, float mass) {
+    // The drift is the velocity across the surface; its length is the horizontal speed, and a
+    // slow hull needs no angle.
+    const Vector3 drift(velocity.x, 0.0f, velocity.z);
     const float speed = Vectors::magnitude(drift);
     if (speed <= minSideForceSpeed) return Vec3::zero;
     // The cosine of the drift's angle to starboard straight from the dot product (both non-zero:
     // the drift is above the minimum speed, starboard a unit vector), not through atan2 and cos.
     const float c = glm::dot(drift, starboard) / (speed * Vectors::magnitude(starboard));
     if (std::fabs(c) < minSideForceCosine) return Vec3::zero;
-    return -starboard * c * rigidbody()->mass() * sideForceFactor;
+    return -starboard * c * mass * sideForceFactor;
 }
 
 } // namespace iw

@@ -28,6 +28,9 @@ public:
     Routine setLabel();
     /// Timed call: in free roaming removes a computer ship farther than the spawn band from the player.
     void checkPosition();
+    /// The hull's frame this physics step, its centre of mass height and the mass of `body`, the
+    /// ship's rigid body, included.
+    HullFrame hullFrame(const Rigidbody& body) const;
 
     static constexpr float checkPositionDelay = 0.2f;
     static constexpr float checkPositionRate = 1.0f;
@@ -48,10 +51,10 @@ protected:
     void sink(Vector3& force);
     void dieOnce();
     void creditKill();
-    /// Buoyancy, thrust, stabiliser and helm of a ship afloat, turning with its hull.
-    void keepAfloat(Vector3& force, Vector3& torque, const HullFrame& hull);
-    /// Against drift across the hull, whose starboard axis is `starboard`.
-    Vector3 sideForce(const Vector3& starboard) const;
+    /// Buoyancy against `gravity`, thrust, stabiliser and helm of a ship afloat, turning with its hull.
+    void keepAfloat(Vector3& force, Vector3& torque, const HullFrame& hull, const Vector3& gravity);
+    /// Against drift across a hull of mass `mass` moving at `velocity`, whose starboard axis is `starboard`.
+    static Vector3 sideForce(const Vector3& velocity, const Vector3& starboard, float mass);
     void faceLabelToCamera();
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/fields.h"
 #include "platform/physics.h"
+#include "vehicles/HullFrame.h"
 
 namespace iw {
 
@@ -68,6 +69,12 @@ void WakeEffect::start() {
     _spray = drops;
 }
 
+// The bow from the rotation's products alone (HullFrame's, forward()'s to the bit for a finite
+// rotation), not through a rotation of (0, 0, 1) by the whole formula.
+float WakeEffect::headway(const Vector3& velocity, const Quaternion& q) {
+    return std::max(0.0f, glm::dot(velocity, HullFrame::of(q).bow));
+}
+
 void WakeEffect::update() {
     ParticleSystem* foam = _wake.get();
     ParticleSystem* drops = _spray.get();
@@ -78,10 +85,8 @@ void WakeEffect::update() {
     const float turn = body ? std::fabs(body->angularVelocity().y) : 0.0f;
     const Transform* hull = transform();
     const bool atSurface = hull->position().y > -surfaceDepth;
-    // Only headway makes a wake: sliding sideways or backing makes little. (The bow as forward()
-    // gives it, turned here: the hull's rotation is read inline.)
-    const float headway = std::max(0.0f, glm::dot(velocity, hull->rotation() * Vector3(0, 0, 1)));
-    const float share = atSurface ? Mathf::clamp01(headway / fullSpeed) : 0.0f;
+    // Only headway makes a wake: sliding sideways or backing makes little.
+    const float share = atSurface ? Mathf::clamp01(headway(velocity, hull->rotation()) / fullSpeed) : 0.0f;
     const float turning = Mathf::clamp01(turn / fullTurnRate);
     foam->emissionRate = wakeRate * share;
     drops->emissionRate = sprayRate * share * share * (1 + turning);

@@ -28,6 +28,9 @@ public:
     /// Every frame: emission follows speed and turn.
     void update() override;
 
+    /// The speed along a hull's bow (forward() of `rotation`); 0 when backing or sliding sideways.
+    static float headway(const Vector3& velocity, const Quaternion& rotation);
+
     ParticleSystem* wake() const { return _wake.get(); }
     ParticleSystem* spray() const { return _spray.get(); }
 

@@ -19,70 +19,14 @@
 namespace iw {
 
 namespace {
-constexpr float rollRightingFactor = -10.0f;
-constexpr float minHeelDegrees = 1.0f;
-constexpr float maxHeelDegrees = 359.0f;
-constexpr float minTrimSine = 0.01f;
-constexpr float nearSurfaceTrimFactor = 5.0f;
 constexpr float waveChance = 0.9f;
 constexpr float waveAmplitude = 3.0f;
 constexpr float waveRollFactor = 0.2f;
 constexpr float wavePitchFactor = 2.0f;
 constexpr float percent = 100.0f;
-// The stabiliser's tests read plain poses straight from the rotation: a hull heeled less than
-// tan⁻¹(levelHeelTangent) = 0.997° (inside the 1° band with room for every rounding) and not
-// standing on end needs no angles, nor does a trim whose sine is clearly off 0.01 either way.
-constexpr float levelHeelTangent = 0.0174f;
-constexpr float levelMinCosine = 0.5f;
-constexpr float trimSineMargin = 1e-4f;
-
-/// The world height of `local` in the frame of a root transform: the y row of its matrix (its
-/// rotation's matrix, columns scaled) applied to the point, term by term as the matrix product.
-float heightBelowRoot(const Transform& root, const Vector3& local) {
-    const Quaternion q = root.localRotation();
-    const Vector3 s = root.localScale();
-    const float qxx = q.x * q.x, qzz = q.z * q.z, qxy = q.x * q.y, qyz = q.y * q.z, qwx = q.w * q.x, qwz = q.w * q.z;
-    const float m01 = 2.0f * (qxy + qwz);
-    const float m11 = 1.0f - 2.0f * (qxx + qzz);
-    const float m21 = 2.0f * (qyz - qwx);
-    const float c0 = m01 * s.x;
-    const float c1 = m11 * s.y;
-    const float c2 = m21 * s.z;
-    // One operation a statement: nothing may fuse what the matrix product keeps apart.
-    const float a = c0 * local.x;
-    const float by = c1 * local.y;
-    const float b = a + by;
-    const float cz = c2 * local.z;
-    const float c = b + cz;
-    return c + root.localPosition().y;
-}
 
 bool layerNamed(int layer, const char* name) { return LayerMask::layerToName(layer) == name; }
 
-enum class Answer { No, Yes, Unsure };
-
-/// What the two stabiliser tests answer without the angles, from the rotation matrix's entries
-/// scaled by |q|²: R12 = −sin(trim), R10 and R11 the heel's sine and cosine times cos(trim).
-/// Where an answer is near its edge it is Unsure, and the angles decide as they always did.
-struct PlainTilt {
-    bool level;
-    Answer trimmed;
-};
-
-PlainTilt plainTilt(const Quaternion& q) {
-    const float n = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
-    const float r12 = 2 * (q.y * q.z - q.w * q.x);
-    const float r10 = 2 * (q.x * q.y + q.w * q.z);
-    const float r11 = q.w * q.w + q.y * q.y - q.x * q.x - q.z * q.z;
-    const bool level = r11 > levelMinCosine * n && std::fabs(r10) < levelHeelTangent * r11;
-    const float trim = std::fabs(r12);
-    Answer trimmed = Answer::Unsure;
-    if (trim < (minTrimSine - trimSineMargin) * n)
-        trimmed = Answer::No;
-    else if (trim > (minTrimSine + trimSineMargin) * n)
-        trimmed = Answer::Yes;
-    return {level, trimmed};
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -210,7 +154,8 @@ void WaterVehicleScript::update() {
     smoothOrders(Time::deltaTime());
 }
 
-bool WaterVehicleScript::isFrozen() const {
+// Inlined into update, which asks it for every vehicle every frame.
+[[gnu::always_inline]] bool WaterVehicleScript::isFrozen() const {
     if (health <= 0.0f) return true;
     return GameManager::instance().gameType == GameManager::GameType::FREE && !compareTag("Neutral") &&
            Vectors::distance(Registry::playerCurrentPosition, position()) > GameSettings::visibilityDistance;
@@ -278,7 +223,8 @@ float WaterVehicleScript::centerOfMassHeight() const {
     const Transform* point = points.centerOfMass.get();
     const Transform* hull = point ? point->parent() : nullptr;
     if (!hull || hull->parent()) return centerOfMassPosition().y;
-    return heightBelowRoot(*hull, point->localPosition());
+    const Vector3 heightRow = HullFrame::of(hull->localRotation()).heightRow;
+    return HullFrame::heightBelowRoot(*hull, heightRow, point->localPosition());
 }
 
 bool WaterVehicleScript::isOnTheWater() const { return centerOfMassHeight() > 0.0f; }
@@ -302,41 +248,10 @@ Vector3 WaterVehicleScript::getStabilizatorTorque(float verticalStabilizationTor
 
 Vector3 WaterVehicleScript::getStabilizatorTorque(float verticalStabilizationTorqueMultipier,
                                                   const Quaternion& rotation) const {
-    // The hull's bow once: both tests read it, every physics step of every vehicle.
-    return stabilizatorTorque(verticalStabilizationTorqueMultipier, rotation, rotation * Vector3(0, 0, 1),
-                              [&] { return rotation * Vector3(1, 0, 0); }, [&] { return isNotDeepInTheWater(); });
-}
-
-Vector3 WaterVehicleScript::getStabilizatorTorque(float verticalStabilizationTorqueMultipier, const HullFrame& hull) const {
-    return stabilizatorTorque(verticalStabilizationTorqueMultipier, hull.rotation, hull.bow,
-                              [&] { return hull.starboard; }, [&] { return hull.centerOfMassHeight > deepHeight; });
-}
-
-template <class Starboard, class NotDeep>
-Vector3 WaterVehicleScript::stabilizatorTorque(float verticalStabilizationTorqueMultipier, const Quaternion& rotation,
-                                               const Vector3& bow, Starboard starboard, NotDeep notDeep) const {
+    HullFrame hull = HullFrame::of(rotation);
     Rigidbody* body = rigidbody();
-    const float mass = body ? body->mass() : 0.0f;
-    // Under way a hull is level nine steps in ten: the angles (atan2 and more) only when a test is
-    // not plain from the rotation itself, and only the angle that test needs.
-    const PlainTilt plain = plainTilt(rotation);
-    const bool needTrim = plain.trimmed == Answer::Unsure;
-    const bool needHeel = !plain.level;
-    const Vector3 euler = needTrim || needHeel ? Rotations::tiltAngles(rotation, needTrim, needHeel) : Vec3::zero;
-    Vector3 torque = Vec3::zero;
-    const float z = euler.z;
-    if (!plain.level && std::fabs(z) > minHeelDegrees && std::fabs(z) < maxHeelDegrees)
-        torque += bow * rollRightingFactor * mass * std::sin(z * Mathf::Deg2Rad);
-    const bool trimmed = plain.trimmed == Answer::Unsure
-                             ? std::fabs(std::sin(euler.x * Mathf::Deg2Rad)) > minTrimSine
-                             : plain.trimmed == Answer::Yes;
-    if (trimmed) {
-        const float fy = bow.y;
-        const float k = notDeep() ? nearSurfaceTrimFactor * verticalStabilizationTorqueMultipier
-                                  : verticalStabilizationTorqueMultipier;
-        torque += starboard() * mass * (k * Mathf::sign(fy) * std::fabs(fy));
-    }
-    return torque;
+    hull.mass = body ? body->mass() : 0.0f;
+    return hull.stabiliserTorque(verticalStabilizationTorqueMultipier, [&] { return isNotDeepInTheWater(); });
 }
 
 Vector3 WaterVehicleScript::getWaveInfluenceTorque() const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vehicles/AbstractWaterObjectScript.h"
+#include "vehicles/HullFrame.h"
 
 namespace iw {
 
@@ -147,16 +148,8 @@ public:
     /// Righting torque: roll back to level beyond 1°, trim back to level; see the ship and submarine.
     Vector3 getStabilizatorTorque(float verticalStabilizationTorqueMultipier) const;
     /// The same for a hull whose world rotation the caller has already read.
-    Vector3 getStabilizatorTorque(float verticalStabilizationTorqueMultipier, const Quaternion& rotation) const;
-    /// What a ship's forces read of its hull once a physics step.
-    struct HullFrame {
-        Quaternion rotation;
-        Vector3 bow;       // rotation × forward
-        Vector3 starboard; // rotation × right
-        float centerOfMassHeight = 0.0f;
-    };
-    /// The same for a hull whose axes and centre of mass height the caller has already worked out.
-    Vector3 getStabilizatorTorque(float verticalStabilizationTorqueMultipier, const HullFrame& hull) const;
+    Vector3 getStabilizatorTorque(float verticalStabilizationTorqueMultipier,
+                                  const Quaternion& rotation) const;
     /// Random rocking near the surface (none below −2).
     Vector3 getWaveInfluenceTorque() const;
     /// Always zero.
@@ -238,9 +231,6 @@ protected:
     float difficultyFactor() const;
 
 private:
-    template <class Starboard, class NotDeep>
-    Vector3 stabilizatorTorque(float verticalStabilizationTorqueMultipier, const Quaternion& rotation,
-                               const Vector3& bow, Starboard starboard, NotDeep notDeep) const;
     static std::array<BehaviourFactory, 4>& behaviourFactories();
     static CharacterRemovedHandler& characterRemovedHandler();
 };

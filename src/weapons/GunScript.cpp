@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "controls/InputManager.h"
 #include "controls/ShipCameraScript.h"
@@ -30,6 +31,8 @@ Vector3 horizontal(Vector3 v) {
 bool isZero(const Vector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
 float squared(float x) { return x * x; }
+
+template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
 } // namespace
 
@@ -94,6 +97,17 @@ bool GunScript::alignedAt(const Transform& muzzle, float e) const {
 bool GunScript::clearlyOffTarget(const Transform& muzzle, float e) const {
     const Transform* hull = nullptr;
     const std::uint64_t version = _muzzlePath.versionBelowRoot(muzzle, &hull);
+    const MuzzleInHull& kept = _muzzleInHull;
+    // Mostly a gun found plainly off is still so, frame after frame: that is asked first (bounds
+    // are kept only with a known pose).
+    if (kept.muzzle == &muzzle && kept.hull == hull && kept.version == version && kept.bounded &&
+        stillOff(*hull, e))
+        return true;
+    return offTargetAgain(muzzle, e, hull, version);
+}
+
+bool GunScript::offTargetAgain(const Transform& muzzle, float e, const Transform* hull,
+                               std::uint64_t version) const {
     MuzzleInHull& kept = _muzzleInHull;
     if (kept.muzzle != &muzzle || kept.hull != hull || kept.version != version) {
         // Moved: a gun that is laying turns every frame, and would never reuse the pose it kept.
@@ -106,8 +120,7 @@ bool GunScript::clearlyOffTarget(const Transform& muzzle, float e) const {
         kept.known = true;
         return false;
     }
-    if (kept.bounded && stillOff(*hull, e)) return true;
-    kept.bounded = false;
+    kept.bounded = false; // or no longer off by its bounds: clearlyOffTarget has asked
     const Vector3 hullPosition = hull->position();
     const Vector3 p = hull->transformPoint(kept.position);
     const Vector3 f = hull->rotation() * kept.forward;
@@ -152,7 +165,10 @@ void GunScript::keepMargin(const Transform& hull, float e, float range, float sl
 // The hull is the root: its local pose is its world pose.
 bool GunScript::stillOff(const Transform& hull, float e) const {
     const MuzzleInHull& kept = _muzzleInHull;
-    if (kept.target != targetPosition || kept.e != e || kept.hullScale != hull.localScale()) return false;
+    // Compared bit for bit (stricter than ==: a -0 for a 0 only sends the gun to the full test).
+    if (!sameBits(kept.target, targetPosition) || !sameBits(kept.e, e) ||
+        !sameBits(kept.hullScale, hull.localScale()))
+        return false;
     const Vector3 shift = hull.localPosition() - kept.hullPosition;
     if (glm::dot(shift, shift) >= kept.maxShift2) return false;
     const Quaternion q = hull.localRotation();

@@ -111,8 +111,10 @@ public:
 
 private:
     Transform* firstMuzzle() const;
-    bool alignedAt(const Transform& muzzle, float e) const;
-    bool clearlyOffTarget(const Transform& muzzle, float e) const;
+    [[gnu::always_inline]] inline bool alignedAt(const Transform& muzzle, float e) const;
+    // (Both asked by every loaded computer gun every frame, so built into the caller.)
+    [[gnu::always_inline]] inline bool clearlyOffTarget(const Transform& muzzle, float e) const;
+    bool offTargetAgain(const Transform& muzzle, float e, const Transform* hull, std::uint64_t version) const;
     void layByHand(const ShipCameraScript& camera, float dt);
     void layAtCameraPoint(const ShipCameraScript& camera);
     void throwShell(Transform& muzzle, bool cameraZoomed);
@@ -144,7 +146,7 @@ private:
     };
     mutable MuzzleInHull _muzzleInHull;
     mutable TransformPath _muzzlePath;
-    bool stillOff(const Transform& hull, float e) const;
+    [[gnu::always_inline]] inline bool stillOff(const Transform& hull, float e) const;
     void keepMargin(const Transform& hull, float e, float range, float slack, float excess) const;
     // Bounds of the quick test's rounding (float, a few products deep), far above what it can be.
     static constexpr float positionSlack = 1e-5f;

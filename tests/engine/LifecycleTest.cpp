@@ -255,6 +255,24 @@ TEST_F(LifecycleTest, TimeScaleZeroFreezesTimedCallsAndWaits) {
     EXPECT_EQ(wt->log.size(), 1u);
 }
 
+// Time reads the frame time of whichever world is current, through every way a world becomes or
+// stops being current.
+TEST_F(LifecycleTest, TheFrameTimeIsTheCurrentWorlds) {
+    w.frame();
+    EXPECT_FLOAT_EQ(Time::deltaTime(), float(TestWorld::kFrame));
+    {
+        World other;
+        EXPECT_EQ(Time::deltaTime(), 0.0f) << "a new world is current before its first frame";
+        other.step(0.05);
+        EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
+        w.world.makeCurrent();
+        EXPECT_FLOAT_EQ(Time::deltaTime(), float(TestWorld::kFrame));
+        other.makeCurrent();
+        EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
+    }
+    EXPECT_FLOAT_EQ(Time::deltaTime(), float(TestWorld::kFrame)) << "the world before it is current again";
+}
+
 TEST_F(LifecycleTest, TimedCallsEndWithTheObjectAndUnknownNamesAreLoggedAndIgnored) {
     LogCapture log;
     auto* r = GameObject::create("T")->addComponent<Recorder>();

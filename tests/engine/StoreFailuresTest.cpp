@@ -99,6 +99,8 @@ protected:
         int n = 0;
         for (const Debug::Notice& notice : Debug::playerNotices())
             n += notice.postedAt >= startedAt && notice.text.find(part) != std::string::npos;
+        // The frame loop draws notices only once this says there are some.
+        if (n > 0) EXPECT_TRUE(Debug::hasPlayerNotices());
         return n;
     }
     int readInt(PrefsStore& store, const std::string& key) {

@@ -2,6 +2,7 @@
 // marked, and must still never hide a move from a reader of a child's version or world pose.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -62,6 +63,36 @@ TEST_F(TransformPoseTest, ANewChildOfAMarkedParentFollowsItsMoves) {
     r->setPosition(Vector3(7, 0, 0));
     EXPECT_NE(late->transform()->poseVersion(), seen);
     EXPECT_NEAR(late->transform()->position().x, 7.0f, 1e-5f);
+}
+
+// Physics writes each hull back with setPositionAndRotation; a root takes a rotation of unit length
+// as it is: every pose it ends with, and its version, are what setPosition then setRotation give.
+TEST_F(TransformPoseTest, ARootsPoseWrittenInOneCallIsBitwiseTheTwoSetters) {
+    GameObject* single = GameObject::create("Single");
+    GameObject* pair = GameObject::create("Pair");
+    Transform* s = single->transform();
+    Transform* p = pair->transform();
+    const Quaternion unit = Rotations::euler(Vector3(3, 250, -7));
+    ASSERT_EQ(glm::dot(unit, unit), 1.0f);
+    const std::vector<Quaternion> rotations = {Quaternion(1, 0, 0, 0),
+                                               unit,
+                                               Quaternion(0.5f, 0.5f, 0.5f, 0.5f),
+                                               Quaternion(2, 0, 0, 0),
+                                               Quaternion(0.9f, 0.1f, 0.2f, 0.3f),
+                                               Quaternion(1e-3f, 0, 1e-3f, 0)};
+    for (std::size_t i = 0; i < rotations.size(); ++i) {
+        const Vector3 position(float(i), -2.5f * float(i), 1e6f);
+        const std::uint64_t seen = s->poseVersion();
+        s->setPositionAndRotation(position, rotations[i]);
+        p->setPosition(position);
+        p->setRotation(rotations[i]);
+        EXPECT_NE(s->poseVersion(), seen) << i;
+        const Quaternion a = s->localRotation(), b = p->localRotation();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i;
+        const Vector3 pa = s->localPosition(), pb = p->localPosition();
+        EXPECT_EQ(std::memcmp(&pa, &pb, sizeof pa), 0) << i;
+        EXPECT_EQ(s->localToWorldMatrix(), p->localToWorldMatrix()) << i;
+    }
 }
 
 // A gun asks every frame whether its muzzle moved against its hull, through a kept path: whatever

@@ -1,5 +1,5 @@
 // Motion of rigid bodies: gravity, drag, forces in every mode, explosions, forces at a point, the
-// paused clock and repeatability.
+// paused clock, bodies too fast for a step and repeatability.
 #include <cmath>
 
 #include "physics/PhysicsTest.h"
@@ -45,6 +45,67 @@ TEST_F(PhysicsTest, SwitchingGravityOnMakesABodyAsleepInTheAirFall) {
     steps(1);
     EXPECT_NEAR(rb->velocity().y, -9.81f * kStep, kTolerance);
     EXPECT_LT(rb->position().y, 10.0f);
+}
+
+TEST_F(PhysicsTest, AForceOrTorqueWakesASleepingBodyAtOnce) {
+    // Asleep by resting long enough, or sent to sleep by game code after a step found it awake.
+    struct Case {
+        const char* what;
+        bool rests;
+        bool torque;
+    };
+    const Case cases[] = {
+        {"rested, pushed", true, false},
+        {"rested, turned", true, true},
+        {"put to sleep, pushed", false, false},
+        {"put to sleep, turned", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.clear();
+        Rigidbody* rb = ball("Hanging", Vector3(0, 10, 0));
+        rb->setUseGravity(false);
+        steps(c.rests ? 150 : 1);
+        if (!c.rests) {
+            ASSERT_FALSE(rb->isSleeping());
+            rb->addForce(Vector3(1, 0, 0)); // awake: nothing to wake
+            rb->sleep();
+        }
+        ASSERT_TRUE(rb->isSleeping());
+        if (c.torque)
+            rb->addTorque(Vector3(0, 1, 0));
+        else
+            rb->addForce(Vector3(1, 0, 0));
+        EXPECT_FALSE(rb->isSleeping());
+    }
+}
+
+TEST_F(PhysicsTest, VelocitiesReadBetweenStepsAreTheLatestSet) {
+    // Each change of a body's velocities outside the step is seen by the next read, before any step.
+    Rigidbody* rb = ball("Ball", Vector3(0, 10, 0));
+    rb->setUseGravity(false);
+    steps(1);
+    rb->setVelocity(Vector3(1, 2, 3));
+    EXPECT_EQ(rb->velocity(), Vector3(1, 2, 3));
+    rb->setAngularVelocity(Vector3(0, 1, 0));
+    EXPECT_EQ(rb->angularVelocity(), Vector3(0, 1, 0));
+    steps(1); // no drag: the step keeps them
+    EXPECT_EQ(rb->velocity(), Vector3(1, 2, 3));
+    EXPECT_EQ(rb->angularVelocity(), Vector3(0, 1, 0));
+    rb->sleep();
+    EXPECT_EQ(rb->velocity(), Vector3(0));
+    EXPECT_EQ(rb->angularVelocity(), Vector3(0));
+    rb->setVelocity(Vector3(4, 0, 0));
+    rb->setEnabled(false); // out of the world: the velocity it left with
+    EXPECT_EQ(rb->velocity(), Vector3(4, 0, 0));
+    rb->setVelocity(Vector3(5, 0, 0));
+    EXPECT_EQ(rb->velocity(), Vector3(5, 0, 0));
+    rb->setEnabled(true);
+    EXPECT_EQ(rb->velocity(), Vector3(5, 0, 0));
+    rb->setIsKinematic(true);
+    RaycastHit hit;
+    Physics::raycast(Vector3(0), Vector3(1, 0, 0), hit); // a query builds the body again, kinematic
+    EXPECT_EQ(rb->velocity(), Vector3(0));
 }
 
 TEST_F(PhysicsTest, DragScalesVelocitiesEveryStep) {
@@ -198,6 +259,41 @@ TEST_F(PhysicsTest, ABodyTurnedByGameCodeKeepsEachNewRotationThroughTheSteps) {
             steps(1);
             EXPECT_GT(std::abs(glm::dot(rb->rotation(), turn)), 1.0f - 1e-6f);
         }
+    }
+}
+
+TEST_F(PhysicsTest, ABodyFasterThanItsSizeStopsAtWhatItWouldPassThroughInOneStep) {
+    // A ball crossing ten times its size in a step, among other bodies: it stops at a thin wall,
+    // at a body resting in its way, and flies past what lies beside
+    // its path.
+    struct Case {
+        const char* what;
+        bool dynamic;
+        float obstacleZ;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"a static wall", false, 0, true},
+        {"a resting body", true, 0, true},
+        {"a wall beside the path", false, 3, false},
+        {"a body beside the path", true, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.clear();
+        for (int i = 0; i < 6; ++i) // bystanders, so that the broadphase holds a tree of bodies
+            ball("Bystander" + std::to_string(i), Vector3(-20.0f + 3.0f * i, 0, 10))->setUseGravity(false);
+        BoxCollider* obstacle = box("Obstacle", Vector3(5, 0, c.obstacleZ), Vector3(0.2f, 2, 2));
+        if (c.dynamic) obstacle->gameObject()->addComponent<Rigidbody>()->setUseGravity(false);
+        Rigidbody* shot = ball("Shot", Vector3(0, 0, 0));
+        shot->setUseGravity(false);
+        steps(3); // the broadphase keeps what has not moved for a while (the wall) apart
+        shot->setVelocity(Vector3(500, 0, 0)); // 10 m a step
+        steps(1);
+        if (c.stops)
+            EXPECT_LT(shot->position().x, 5.0f);
+        else
+            EXPECT_NEAR(shot->position().x, 10.0f, 1e-3f);
     }
 }
 

@@ -140,3 +140,38 @@ TEST_F(QueryTest, ResultsKeptPastADestroyReadAsNull) {
     // And the world no longer finds them.
     EXPECT_EQ(names(Physics::overlapSphere(Vector3(10, 0, 0), 6.0f)), (std::vector<std::string>{"Near"}));
 }
+
+TEST_F(QueryTest, WhatGameCodeMovesBetweenStepsIsWhereTheNextStepFindsIt) {
+    // Each move is seen by the world only through the step's sync; most steps nothing moved, and a
+    // move of any kind must not be taken for that.
+    Transform* ship = shipBody->transform();
+    Transform* hull = ship->getChild(0);
+    struct Case {
+        const char* what;
+        void (*move)(Rigidbody& body, Transform& hull);
+        Vector3 rayFrom; // a ray along +x from here hits the hull only after the move
+        float distance;
+    };
+    const Case cases[] = {
+        {"the hull against its body", [](Rigidbody&, Transform& h) { h.setLocalPosition(Vector3(0, 5, 0)); },
+         Vector3(0, 5, 0), 14.5f},
+        {"the body's transform",
+         [](Rigidbody& b, Transform&) { b.transform()->setPosition(Vector3(15, 0, 8)); }, Vector3(0, 5, 8),
+         14.5f},
+        {"movePosition", [](Rigidbody& b, Transform&) { b.movePosition(Vector3(15, 0, -8)); },
+         Vector3(0, 5, -8), 14.5f},
+        {"moveRotation", [](Rigidbody& b, Transform&) { b.moveRotation(Rotations::euler(0, 0, 90)); },
+         Vector3(0, 0, -8), 9.5f}, // the hull turned from above the body to its -x side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        steps(3); // settled: nothing moved since the last write-back
+        RaycastHit hit;
+        ASSERT_FALSE(Physics::raycast(c.rayFrom, Vector3(1, 0, 0), hit, Physics::infinity, bit(kHullLayer)));
+        c.move(*shipBody, *hull);
+        steps(1);
+        ASSERT_TRUE(Physics::raycast(c.rayFrom, Vector3(1, 0, 0), hit, Physics::infinity, bit(kHullLayer)));
+        EXPECT_EQ(hit.collider->gameObject()->name(), "Hull");
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    }
+}

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "data/Vehicles.h"
 #include "platform/ui.h"
@@ -94,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, DepthTest,
 
 TEST(WaterVehicleScript, CenterOfMassHeightIsThePointsWorldHeightToTheLastBit) {
     VehicleWorld w;
-    auto* v = w.vehicle("Enemy", Vector3(0, 0, 0));
+    auto* v = w.vehicle<ShipScript>("Enemy", Vector3(0, 0, 0));
     Transform* point = v->points.centerOfMass.get();
     ASSERT_TRUE(point && point->parent() == v->transform());
     const Vector3 offsets[] = {{0, -1, 0}, {0.37f, -2.1f, 13.9f}, {-4.2f, 0.6f, -17.3f}};
@@ -112,7 +115,45 @@ TEST(WaterVehicleScript, CenterOfMassHeightIsThePointsWorldHeightToTheLastBit) {
                         if (fresh) (void)v->transform()->localToWorldMatrix();
                         const float want = point->position().y;
                         EXPECT_TRUE(v->centerOfMassHeight() == want) << trim << " " << heel << " " << fresh;
+                        EXPECT_TRUE(v->hullFrame(*v->rigidbody()).centerOfMassHeight == want)
+                            << trim << " " << heel << " " << fresh;
                     }
+}
+
+bool sameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(WaterVehicleScript, HullFrameAxesAreTheRotatedUnitVectorsToTheLastBit) {
+    // Unit and unnormalised rotations; the plain poses, every part one of ±0 and ±1, where a sum's
+    // zero could come out with the wrong sign.
+    std::vector<Quaternion> rotations = {Quaternion(-0.0f, 0.6f, -0.0f, 0.8f),
+                                         Quaternion(2.0f, 0.5f, -3.0f, 1e-3f)};
+    const float plain[] = {0.0f, -0.0f, 1.0f, -1.0f};
+    for (float w : plain)
+        for (float x : plain)
+            for (float y : plain)
+                for (float z : plain)
+                    rotations.push_back(Quaternion(w, x, y, z));
+    for (float trim : {0.0f, 0.4f, -12.0f, 90.0f})
+        for (float yaw : {0.0f, 41.0f, -170.0f})
+            for (float heel : {0.0f, -0.9f, 7.5f, 181.0f})
+                rotations.push_back(Rotations::euler(trim, yaw, heel));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> part(-1.0f, 1.0f);
+    for (int i = 0; i < 2000; ++i) {
+        const Quaternion q(part(random), part(random), part(random), part(random));
+        rotations.push_back(q);
+        rotations.push_back(glm::normalize(q));
+    }
+    for (const Quaternion& q : rotations) {
+        const HullFrame f = HullFrame::of(q);
+        const glm::mat3 m = glm::mat3_cast(q);
+        EXPECT_TRUE(sameBits(f.bow, q * Vector3(0, 0, 1))) << q.w << " " << q.x << " " << q.y << " " << q.z;
+        EXPECT_TRUE(sameBits(f.starboard, q * Vector3(1, 0, 0)))
+            << q.w << " " << q.x << " " << q.y << " " << q.z;
+        EXPECT_TRUE(sameBits(f.up, q * Vector3(0, 1, 0))) << q.w << " " << q.x << " " << q.y << " " << q.z;
+        EXPECT_TRUE(sameBits(f.heightRow, Vector3(m[0][1], m[1][1], m[2][1])))
+            << q.w << " " << q.x << " " << q.y << " " << q.z;
+    }
 }
 
 // ----- Smoothing and freezing ---------------------------------------------------------------

@@ -85,9 +85,6 @@ bool nearlySame(const Quaternion& a, const Quaternion& b) {
 }
 bool isZero(const Vector3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
-/// A body's force accumulators while nothing was added to them.
-const std::array<Vector3, 4> kNothing{};
-
 void clearAccumulated(Rigidbody& rb) {
     bool& accumulated = PhysicsAccess::accumulated(rb);
     if (!accumulated) return;
@@ -200,6 +197,7 @@ BulletWorld::~BulletWorld() {
     for (auto& b : _bodies) {
         removeFromWorld(*b);
         PhysicsAccess::record(*b->rigidbody) = nullptr;
+        PhysicsAccess::forgetVelocities(*b->rigidbody);
     }
     for (auto& c : _colliders) {
         if (c->object && c->object->getBroadphaseHandle()) _dynamics->removeCollisionObject(c->object.get());
@@ -299,6 +297,7 @@ void BulletWorld::removeBody(Rigidbody& rb) {
     b->memberPoses.clear();
     std::erase(_dirtyBodies, b);
     PhysicsAccess::record(rb) = nullptr;
+    PhysicsAccess::forgetVelocities(rb);
     // Swap-remove; the record waits for the next flush (its compound may still be referenced).
     std::size_t i = b->index;
     _bodyGraveyard.push_back(std::move(_bodies[i]));
@@ -516,6 +515,7 @@ void BulletWorld::refreshTags(BodyRecord& b) {
 }
 
 void BulletWorld::removeFromWorld(BodyRecord& b) {
+    PhysicsAccess::maybeAsleep(*b.rigidbody) = true; // until the next step says otherwise
     if (b.body && b.body->getBroadphaseHandle()) _dynamics->removeRigidBody(b.body.get());
     if (b.triggerObject && b.triggerObject->getBroadphaseHandle())
         _dynamics->removeCollisionObject(b.triggerObject.get());
@@ -523,6 +523,7 @@ void BulletWorld::removeFromWorld(BodyRecord& b) {
 }
 
 void BulletWorld::addToWorld(BodyRecord& b) {
+    PhysicsAccess::maybeAsleep(*b.rigidbody) = true;
     _dynamics->addRigidBody(b.body.get(), kAllFilter, kAllFilter);
     if (b.kinematic) b.body->forceActivationState(DISABLE_DEACTIVATION);
     if (b.triggerObject) {
@@ -618,6 +619,7 @@ void BulletWorld::rebuildBody(BodyRecord& b) {
     b.body->updateInertiaTensor();
     b.body->setLinearVelocity(b.kinematic ? btVector3(0, 0, 0) : linear);
     b.body->setAngularVelocity(b.kinematic ? btVector3(0, 0, 0) : angular);
+    PhysicsAccess::keepVelocities(rb, *b.body);
     b.body->setUserPointer(&b.solidTag);
     if (!b.kinematic) b.body->forceActivationState(ACTIVE_TAG);
     b.body->setDeactivationTime(0);
@@ -652,6 +654,73 @@ void BulletWorld::measureExtent(BodyRecord& b) {
     b.smallestExtent = std::min(extent.x(), std::min(extent.y(), extent.z()));
 }
 
+namespace {
+/// The body's trigger volumes moved to its pose in Bullet.
+void placeTriggers(BodyRecord& b) {
+    if (!b.triggerObject) return;
+    const btTransform& pose = b.body->getWorldTransform();
+    const btVector3 origin = pose.getOrigin() - pose.getBasis() * toBt(b.com);
+    b.triggerObject->setWorldTransform(btTransform(pose.getRotation(), origin));
+}
+
+/// The body's writtenRotation and turnedCom for `basis`, its pose in Bullet after the step;
+/// false when `basis` is the one they were worked out for already.
+bool updateRotation(BodyRecord& b, const btMatrix3x3& basis) {
+    // More than half the bodies written back have the very basis of their last write-back (a shell
+    // flies without turning, and Bullet's turn of a resting hull rounds to nothing): the rotation
+    // worked out from the same bits then is the one working it out again would give, and so is the
+    // centre of mass turned by it.
+    bool same = true;
+    for (int row = 0; row < 3 && same; ++row)
+        same = std::memcmp(&b.writtenBasis[3 * row], basis[row].m_floats, 3 * sizeof(float)) == 0;
+    if (same) return false;
+    btQuaternion q;
+    basis.getRotation(q);
+    for (int row = 0; row < 3; ++row)
+        std::memcpy(&b.writtenBasis[3 * row], basis[row].m_floats, 3 * sizeof(float));
+    b.writtenRotation = Rotations::normalized(toGlm(q));
+    b.turnedCom = b.writtenRotation * b.com;
+    return true;
+}
+
+/// The body's pose after the step given to its transform.
+void writeBack(BodyRecord& b) {
+    if (!b.body || b.kinematic) return;
+    if (!b.wasActive && !b.body->isActive()) return;
+    const btTransform& pose = b.body->getWorldTransform();
+    const bool turned = updateRotation(b, pose.getBasis());
+    const Vector3 position = toGlm(pose.getOrigin()) - b.turnedCom;
+    Transform* t = b.transform;
+    // Not turned, and untouched since the last write-back, the transform holds the rotation that
+    // write gave it, the one writing the same rotation again gives: only the position is new.
+    if (!turned && t->poseVersion() == b.writtenStamp)
+        t->setPosition(position);
+    else
+        t->setPositionAndRotation(position, b.writtenRotation);
+    b.poseVersion = t->poseVersion();
+    // The body's stamp is now the newest of all, and every member lies at or below it: each
+    // member's path has that stamp as its newest too (no walk up from each collider).
+    b.writtenStamp = b.poseVersion;
+#ifndef NDEBUG
+    for (const ColliderRecord* c : b.members)
+        assert(c->transform->poseVersion() == b.writtenStamp);
+#endif
+    if (b.triggerObject) placeTriggers(b);
+}
+/// Whether nothing touched the body since its write-back (its own pose, every member's, its
+/// requested moves): most steps the case, and then only its triggers need placing. `bodyVersion`
+/// is its pose's.
+bool untouchedSinceWriteBack(const BodyRecord& b, std::uint64_t bodyVersion) {
+    if (bodyVersion != b.poseVersion || PhysicsAccess::moveRequested(*b.rigidbody)) return false;
+    for (const detail::MemberPose& member : b.memberPoses) {
+        const Transform* ct = member.transform;
+        const std::uint64_t version = ct == b.transform ? bodyVersion : ct->poseVersion();
+        if (version != std::max(member.poseVersion, b.writtenStamp)) return false;
+    }
+    return true;
+}
+} // namespace
+
 // ----- The step -------------------------------------------------------------------------------
 
 void BulletWorld::step(float dt) {
@@ -663,15 +732,25 @@ void BulletWorld::step(float dt) {
     _dynamics->stepSimulation(dt, 0, dt);
     // One pass over the bodies after the step, each body's new pose read while it is at hand. A
     // sweep looks only at solid bodies, which writing back does not move in Bullet.
+    // Nothing but the next step (or sleep()) sends a body awake now to sleep.
     for (auto& record : _bodies) {
         stopIfFast(*record);
         writeBack(*record);
+        if (!record->body) continue;
+        PhysicsAccess::maybeAsleep(*record->rigidbody) = !record->body->isActive();
+        PhysicsAccess::keepVelocities(*record->rigidbody, *record->body);
     }
     collectContacts();
     dispatchContacts();
 }
 
 void BulletWorld::syncFromTransforms() {
+    auto syncBody = [this](BodyRecord& b) {
+        if (!b.body) return;
+        const std::uint64_t bodyVersion = b.transform->poseVersion();
+        if (!untouchedSinceWriteBack(b, bodyVersion)) syncMoved(b, bodyVersion);
+        if (b.triggerObject) placeTriggers(b);
+    };
     const bool layersMoved = GameObject::layerChanges() != _layerChanges;
     _layerChanges = GameObject::layerChanges();
     if (!layersMoved) {
@@ -725,8 +804,7 @@ void BulletWorld::syncStatic(ColliderRecord& c) {
     _dynamics->updateSingleAabb(c.object.get());
 }
 
-void BulletWorld::syncBody(BodyRecord& b) {
-    if (!b.body) return;
+void BulletWorld::syncMoved(BodyRecord& b, std::uint64_t bodyVersion) {
     Rigidbody& rb = *b.rigidbody;
     Transform* t = b.transform;
     // The body's pose is read only when something moved: most bodies are written back by the last
@@ -743,7 +821,6 @@ void BulletWorld::syncBody(BodyRecord& b) {
     // Colliders moved against their body by game code (turrets, reparenting, scaling). The members'
     // versions are kept with the body (one look at each member's transform, none at its record).
     // (Nothing here moves a transform: the body's version is read once.)
-    const std::uint64_t bodyVersion = t->poseVersion();
     assert(b.memberPoses.size() == b.members.size());
     for (detail::MemberPose& member : b.memberPoses) {
         Transform* ct = member.transform;
@@ -791,14 +868,6 @@ void BulletWorld::syncBody(BodyRecord& b) {
         for (detail::MemberPose& member : b.memberPoses)
             member.poseVersion = member.transform->poseVersion();
     }
-    placeTriggers(b);
-}
-
-void BulletWorld::placeTriggers(BodyRecord& b) {
-    if (!b.triggerObject) return;
-    const btTransform& pose = b.body->getWorldTransform();
-    const btVector3 origin = pose.getOrigin() - pose.getBasis() * toBt(b.com);
-    b.triggerObject->setWorldTransform(btTransform(pose.getRotation(), origin));
 }
 
 void BulletWorld::integrate(float dt) {
@@ -807,6 +876,13 @@ void BulletWorld::integrate(float dt) {
     constexpr auto kImpulse = static_cast<std::size_t>(ForceMode::Impulse);
     constexpr auto kVelocityChange = static_cast<std::size_t>(ForceMode::VelocityChange);
     constexpr auto kAcceleration = static_cast<std::size_t>(ForceMode::Acceleration);
+    // What the sums below come to for a body nothing was added to (a shell), worked out once: every
+    // other term is a zero (a finite inverse mass or inertia tensor times zeros gives zeros, and the
+    // +0 added after them makes each +0), and adding +0 again only turns a -0 into +0, as adding it
+    // once here does.
+    const Vector3 zero(0.0f);
+    const Vector3 fallen = (zero + gravity) * dt + zero;
+    const Vector3 unfallen = (zero + zero) * dt + zero;
     bool kinematic = false;
     for (auto& record : _bodies) {
         BodyRecord& b = *record;
@@ -814,35 +890,42 @@ void BulletWorld::integrate(float dt) {
         kinematic = kinematic || b.kinematic;
         Rigidbody& rb = *b.rigidbody;
         // The accumulators are read only when something was added (a shell gets nothing but
-        // gravity); untouched, they hold zeros, as kNothing does.
+        // gravity); untouched, they hold zeros.
         bool& accumulated = PhysicsAccess::accumulated(rb);
-        const auto& linear = accumulated ? PhysicsAccess::linear(rb) : kNothing;
-        const auto& angular = accumulated ? PhysicsAccess::angular(rb) : kNothing;
+        const auto& linear = PhysicsAccess::linear(rb);
+        const auto& angular = PhysicsAccess::angular(rb);
         btRigidBody& body = *b.body;
         b.wasActive = body.isActive();
         b.originBeforeStep = body.getWorldTransform().getOrigin();
-        const bool pending =
-            accumulated &&
-            (std::any_of(linear.begin(), linear.end(), [](const Vector3& v) { return !isZero(v); }) ||
-             std::any_of(angular.begin(), angular.end(), [](const Vector3& v) { return !isZero(v); }));
-        if (b.kinematic || (!body.isActive() && !pending)) {
+        // Whether anything added would wake the body: asked only of a sleeping one.
+        auto pending = [&] {
+            return accumulated &&
+                   (std::any_of(linear.begin(), linear.end(), [](const Vector3& v) { return !isZero(v); }) ||
+                    std::any_of(angular.begin(), angular.end(), [](const Vector3& v) { return !isZero(v); }));
+        };
+        if (b.kinematic || (!b.wasActive && !pending())) {
             clearAccumulated(rb);
             b.velocityBeforeStep = toGlm(body.getLinearVelocity());
             continue;
         }
-        if (!body.isActive()) {
+        if (!b.wasActive) {
             body.activate(true);
             b.wasActive = true;
         }
-        const float invMass = body.getInvMass();
         Vector3 v = toGlm(body.getLinearVelocity());
-        v += (linear[kForce] * invMass + linear[kAcceleration] + (rb.useGravity() ? gravity : Vector3(0))) *
-                 dt +
-             linear[kImpulse] * invMass + linear[kVelocityChange];
         Vector3 w = toGlm(body.getAngularVelocity());
-        const Vector3 angularImpulse = angular[kForce] * dt + angular[kImpulse];
-        w += toGlm(body.getInvInertiaTensorWorld() * toBt(angularImpulse)) + angular[kAcceleration] * dt +
-             angular[kVelocityChange];
+        if (accumulated) {
+            const float invMass = body.getInvMass();
+            v +=
+                (linear[kForce] * invMass + linear[kAcceleration] + (rb.useGravity() ? gravity : zero)) * dt +
+                linear[kImpulse] * invMass + linear[kVelocityChange];
+            const Vector3 angularImpulse = angular[kForce] * dt + angular[kImpulse];
+            w += toGlm(body.getInvInertiaTensorWorld() * toBt(angularImpulse)) + angular[kAcceleration] * dt +
+                 angular[kVelocityChange];
+        } else {
+            v += rb.useGravity() ? fallen : unfallen;
+            w += zero;
+        }
         v *= std::max(0.0f, 1.0f - rb.drag() * dt);
         w *= std::max(0.0f, 1.0f - rb.angularDrag() * dt);
         // A factor of one changes nothing: only a constrained body's factors are read.
@@ -864,6 +947,12 @@ void BulletWorld::stopIfFast(BodyRecord& b) {
     const btVector3 motion = to - from;
     const float smallest = b.smallestExtent;
     if (motion.length() <= kSweepShare * smallest) return;
+    sweepFast(b, from, to, motion);
+}
+
+void BulletWorld::sweepFast(BodyRecord& b, const btVector3& from, const btVector3& to,
+                            const btVector3& motion) {
+    const float smallest = b.smallestExtent;
     const float radius = std::max(0.5f * smallest * kSweepRadiusShare, 1e-3f);
     SweepCollector sweep(&b, motion);
     // Most fast bodies are shells over open water: a box around the path that meets nothing
@@ -873,7 +962,9 @@ void BulletWorld::stopIfFast(BodyRecord& b) {
     btVector3 lo = from, hi = from;
     lo.setMin(to);
     hi.setMax(to);
-    if (!mayMeetAnything(btDbvtVolume::FromMM(lo - reach, hi + reach), sweep)) return;
+    const auto* proxy = static_cast<const btDbvtProxy*>(b.body->getBroadphaseHandle());
+    if (!mayMeetAnything(btDbvtVolume::FromMM(lo - reach, hi + reach), sweep, proxy ? proxy->leaf : nullptr))
+        return;
     btTransform pose = b.body->getWorldTransform();
     _sweepShape->setUnscaledRadius(radius);
     _dynamics->convexSweepTest(_sweepShape.get(), btTransform(pose.getRotation(), from),
@@ -885,67 +976,39 @@ void BulletWorld::stopIfFast(BodyRecord& b) {
 }
 
 bool BulletWorld::mayMeetAnything(const btDbvtVolume& box,
-                                  const btCollisionWorld::ConvexResultCallback& sweep) const {
-    std::array<const btDbvtNode*, kSweepStackDepth> stack;
-    for (const btDbvt& set : _broadphase->m_sets) {
-        if (!set.m_root) continue;
-        std::size_t n = 0;
-        stack[n++] = set.m_root;
-        while (n > 0) {
-            const btDbvtNode* node = stack[--n];
-            if (!Intersect(node->volume, box)) continue;
-            if (node->isinternal()) {
-                if (n + 2 > stack.size()) return true; // a tree this deep: let the sweep look
-                stack[n++] = node->childs[0];
-                stack[n++] = node->childs[1];
-            } else if (sweep.needsCollision(static_cast<btDbvtProxy*>(node->data))) {
-                return true;
-            }
-        }
+                                  const btCollisionWorld::ConvexResultCallback& sweep,
+                                  const btDbvtNode* own) const {
+    // The body's own leaf lies in the box's way, and so do its parents: most of a look from the
+    // root would go down to the body itself, which the sweep never stops at. Its tree is looked at
+    // from the leaf up instead, through each parent's other child (together they are the rest of
+    // the tree); the other trees from their roots.
+    const btDbvtNode* ownRoot = own;
+    for (; ownRoot && ownRoot->parent; ownRoot = ownRoot->parent) {
+        const btDbvtNode* parent = ownRoot->parent;
+        if (anyInBox(parent->childs[parent->childs[0] == ownRoot ? 1 : 0], box, sweep)) return true;
     }
+    for (const btDbvt& set : _broadphase->m_sets)
+        if (set.m_root && set.m_root != ownRoot && anyInBox(set.m_root, box, sweep)) return true;
     return false;
 }
 
-void BulletWorld::writeBack(BodyRecord& b) {
-    if (!b.body || b.kinematic) return;
-    if (!b.wasActive && !b.body->isActive()) return;
-    const btTransform& pose = b.body->getWorldTransform();
-    const bool turned = updateRotation(b, pose.getBasis());
-    const Vector3 position = toGlm(pose.getOrigin()) - b.turnedCom;
-    Transform* t = b.transform;
-    // Not turned, and untouched since the last write-back, the transform holds the rotation that
-    // write gave it, the one writing the same rotation again gives: only the position is new.
-    if (!turned && t->poseVersion() == b.writtenStamp)
-        t->setPosition(position);
-    else
-        t->setPositionAndRotation(position, b.writtenRotation);
-    b.poseVersion = t->poseVersion();
-    // The body's stamp is now the newest of all, and every member lies at or below it: each
-    // member's path has that stamp as its newest too (no walk up from each collider).
-    b.writtenStamp = b.poseVersion;
-#ifndef NDEBUG
-    for (const ColliderRecord* c : b.members)
-        assert(c->transform->poseVersion() == b.writtenStamp);
-#endif
-    placeTriggers(b);
-}
-
-bool BulletWorld::updateRotation(BodyRecord& b, const btMatrix3x3& basis) {
-    // More than half the bodies written back have the very basis of their last write-back (a shell
-    // flies without turning, and Bullet's turn of a resting hull rounds to nothing): the rotation
-    // worked out from the same bits then is the one working it out again would give, and so is the
-    // centre of mass turned by it.
-    bool same = true;
-    for (int row = 0; row < 3 && same; ++row)
-        same = std::memcmp(&b.writtenBasis[3 * row], basis[row].m_floats, 3 * sizeof(float)) == 0;
-    if (same) return false;
-    btQuaternion q;
-    basis.getRotation(q);
-    for (int row = 0; row < 3; ++row)
-        std::memcpy(&b.writtenBasis[3 * row], basis[row].m_floats, 3 * sizeof(float));
-    b.writtenRotation = Rotations::normalized(toGlm(q));
-    b.turnedCom = b.writtenRotation * b.com;
-    return true;
+bool BulletWorld::anyInBox(const btDbvtNode* root, const btDbvtVolume& box,
+                           const btCollisionWorld::ConvexResultCallback& sweep) {
+    std::array<const btDbvtNode*, kSweepStackDepth> stack;
+    std::size_t n = 0;
+    stack[n++] = root;
+    while (n > 0) {
+        const btDbvtNode* node = stack[--n];
+        if (!Intersect(node->volume, box)) continue;
+        if (node->isinternal()) {
+            if (n + 2 > stack.size()) return true; // a tree this deep: let the sweep look
+            stack[n++] = node->childs[0];
+            stack[n++] = node->childs[1];
+        } else if (sweep.needsCollision(static_cast<btDbvtProxy*>(node->data))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // ----- Contacts -------------------------------------------------------------------------------

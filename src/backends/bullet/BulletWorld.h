@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/bullet/BulletConvert.h"
 #include "backends/bullet/SingleStepWorld.h"
 #include "engine/PhysicsBackend.h"
 #include "platform/physics.h"
@@ -114,12 +115,25 @@ struct PhysicsAccess {
     static ColliderRecord*& record(Collider& c) { return c._record; }
     static Vector3& storedVelocity(Rigidbody& rb) { return rb._velocity; }
     static Vector3& storedAngularVelocity(Rigidbody& rb) { return rb._angularVelocity; }
+    /// The body's velocities in the world, as Rigidbody::velocity() and angularVelocity() read them;
+    /// kept after every change there (each step, and each set outside the step).
+    static void keepVelocities(Rigidbody& rb, const btRigidBody& body) {
+        rb._simulated = true;
+        rb._bodyVelocity = toGlm(body.getLinearVelocity());
+        rb._bodyAngularVelocity = toGlm(body.getAngularVelocity());
+    }
+    /// The body left the world: its velocities are the stored ones again.
+    static void forgetVelocities(Rigidbody& rb) { rb._simulated = false; }
     static std::array<Vector3, 4>& linear(Rigidbody& rb) { return rb._linear; }
     static std::array<Vector3, 4>& angular(Rigidbody& rb) { return rb._angular; }
     /// Whether anything was added to linear() or angular() since they were last cleared.
     static bool& accumulated(Rigidbody& rb) { return rb._accumulated; }
+    /// False only while the body is known to be awake (see Rigidbody::_maybeAsleep).
+    static bool& maybeAsleep(Rigidbody& rb) { return rb._maybeAsleep; }
     static bool centerOfMassSet(const Rigidbody& rb) { return rb._centerOfMassSet; }
     static Vector3 centerOfMassOverride(const Rigidbody& rb) { return rb._centerOfMass; }
+    /// Whether movePosition or moveRotation asked for a pose at the next step.
+    static bool moveRequested(const Rigidbody& rb) { return rb._hasMoveTarget || rb._hasMoveRotation; }
     static bool takeMovePosition(Rigidbody& rb, Vector3& p) {
         bool had = rb._hasMoveTarget;
         p = rb._movePosition;
@@ -133,9 +147,6 @@ struct PhysicsAccess {
         return had;
     }
 };
-
-/// Index of a ForceMode in the accumulators.
-inline std::size_t modeSlot(ForceMode mode) { return static_cast<std::size_t>(mode); }
 
 } // namespace detail
 
@@ -217,17 +228,21 @@ private:
 
     void syncFromTransforms();
     void syncStatic(detail::ColliderRecord& c);
-    void syncBody(detail::BodyRecord& b);
+    /// The sync of a body that game code moved, or whose members it moved, since the last step.
+    void syncMoved(detail::BodyRecord& b, std::uint64_t bodyVersion);
     void integrate(float dt);
     /// Stops a body that moved further than half its smallest extent at the first thing it passed through.
     void stopIfFast(detail::BodyRecord& b);
-    /// Whether the broadphase holds anything a sweep could stop at within `box`.
-    bool mayMeetAnything(const btDbvtVolume& box, const btCollisionWorld::ConvexResultCallback& sweep) const;
-    void writeBack(detail::BodyRecord& b);
-    /// The body's writtenRotation and turnedCom for `basis`, its pose in Bullet after the step;
-    /// false when `basis` is the one they were worked out for already.
-    static bool updateRotation(detail::BodyRecord& b, const btMatrix3x3& basis);
-    void placeTriggers(detail::BodyRecord& b);
+    /// The sweep of a body that moved fast from `from` to `to` in the step.
+    void sweepFast(detail::BodyRecord& b, const btVector3& from, const btVector3& to,
+                   const btVector3& motion);
+    /// Whether the broadphase holds anything a sweep could stop at within `box`; `own` is the swept
+    /// body's leaf (the sweep never stops at the body itself), or null.
+    bool mayMeetAnything(const btDbvtVolume& box, const btCollisionWorld::ConvexResultCallback& sweep,
+                         const btDbvtNode* own) const;
+    /// Whether the tree below `root` holds a leaf within `box` that the sweep could stop at.
+    static bool anyInBox(const btDbvtNode* root, const btDbvtVolume& box,
+                         const btCollisionWorld::ConvexResultCallback& sweep);
     void collectContacts();
     void sortContacts();
     void dispatchContacts();

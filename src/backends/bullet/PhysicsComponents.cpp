@@ -99,24 +99,15 @@ void Rigidbody::setConstraints(Constraints constraints) {
     changed();
 }
 
-Vector3 Rigidbody::velocity() const {
-    if (_record && _record->body) return toGlm(_record->body->getLinearVelocity());
-    return _velocity;
-}
-
 void Rigidbody::setVelocity(const Vector3& velocity) {
     if (_isKinematic) return;
     if (_record && _record->body) {
         _record->body->setLinearVelocity(toBt(velocity));
         _record->body->activate(true);
+        PhysicsAccess::keepVelocities(*this, *_record->body);
     } else {
         _velocity = velocity;
     }
-}
-
-Vector3 Rigidbody::angularVelocity() const {
-    if (_record && _record->body) return toGlm(_record->body->getAngularVelocity());
-    return _angularVelocity;
 }
 
 void Rigidbody::setAngularVelocity(const Vector3& angularVelocity) {
@@ -124,6 +115,7 @@ void Rigidbody::setAngularVelocity(const Vector3& angularVelocity) {
     if (_record && _record->body) {
         _record->body->setAngularVelocity(toBt(angularVelocity));
         _record->body->activate(true);
+        PhysicsAccess::keepVelocities(*this, *_record->body);
     } else {
         _angularVelocity = angularVelocity;
     }
@@ -184,22 +176,8 @@ void Rigidbody::moveRotation(const Quaternion& rotation) {
     _moveRotation = rotation;
 }
 
-void Rigidbody::addForce(const Vector3& force, ForceMode mode) {
-    if (_isKinematic) return;
-    _accumulated = true;
-    _linear[detail::modeSlot(mode)] += force;
-    wakeUp();
-}
-
 void Rigidbody::addRelativeForce(const Vector3& force, ForceMode mode) {
     addForce(transform()->rotation() * force, mode);
-}
-
-void Rigidbody::addTorque(const Vector3& torque, ForceMode mode) {
-    if (_isKinematic) return;
-    _accumulated = true;
-    _angular[detail::modeSlot(mode)] += torque;
-    wakeUp();
 }
 
 void Rigidbody::addRelativeTorque(const Vector3& torque, ForceMode mode) {
@@ -253,6 +231,8 @@ void Rigidbody::sleep() {
     _record->body->setLinearVelocity(btVector3(0, 0, 0));
     _record->body->setAngularVelocity(btVector3(0, 0, 0));
     _record->body->forceActivationState(ISLAND_SLEEPING);
+    _maybeAsleep = true;
+    PhysicsAccess::keepVelocities(*this, *_record->body);
 }
 
 void Rigidbody::wakeUp() {

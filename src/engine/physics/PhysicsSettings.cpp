@@ -18,17 +18,17 @@ struct Settings {
     std::array<std::uint32_t, kLayerCount> matrix = allCollide();
     std::uint64_t matrixVersion = 0;
 
-    static std::array<std::uint32_t, kLayerCount> allCollide() {
+    static constexpr std::array<std::uint32_t, kLayerCount> allCollide() {
         std::array<std::uint32_t, kLayerCount> rows{};
         rows.fill(kAllLayers);
         return rows;
     }
 };
 
-Settings& settings() {
-    static Settings s;
-    return s;
-}
+// Built at compile time: no first-use guard on every read (the ships read gravity every step).
+constinit Settings g_settings;
+
+Settings& settings() { return g_settings; }
 
 bool validLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
 

@@ -103,6 +103,13 @@ float Animator::normalizedTime(const std::string& clipName) const {
 
 namespace {
 
+// Most clips (a propeller's spin, a radar's turn) have neither keys nor events: every frame their
+// animator only moves the clip's time on, and these are asked before calling into the pose and
+// event steps.
+bool hasKeys(const Animator::Clip& clip) {
+    return !clip.positionKeys.empty() || !clip.rotationKeys.empty() || !clip.scaleKeys.empty();
+}
+
 /// The value of evenly spaced keys at fraction f of the clip.
 Vector3 sampleKeys(const std::vector<Vector3>& keys, float f) {
     if (keys.size() == 1) return keys.front();
@@ -115,7 +122,7 @@ Vector3 sampleKeys(const std::vector<Vector3>& keys, float f) {
 
 void Animator::applyPose(const Clip& clip) const {
     // A clip without keys (a propeller's, whose spin is its time) has no pose to apply, every frame.
-    if (clip.positionKeys.empty() && clip.rotationKeys.empty() && clip.scaleKeys.empty()) return;
+    if (!hasKeys(clip)) return;
     const float f = clip.length > 0 ? _time / clip.length : 1.0f;
     // During a cross-fade the clip's pose is blended in from the pose the fade started from.
     const float w = _fadeLength > 0 ? std::clamp(_fadeElapsed / _fadeLength, 0.0f, 1.0f) : 1.0f;
@@ -160,8 +167,8 @@ void Animator::update() {
     unsigned long playCount = _playCount;
     if (to < clip->length) {
         _time = to;
-        applyPose(*clip);
-        fireEvents(*clip, from, to, false);
+        if (hasKeys(*clip)) applyPose(*clip);
+        if (!clip->events.empty()) fireEvents(*clip, from, to, false);
         return;
     }
     // The end of the clip was reached: events up to and at the end fire, then it loops or stops.
