@@ -41,7 +41,8 @@ public:
         void prepareEffects();
         /// Ties the bubbles and propellers to the engine order: bubble size follows it, propellers
         /// spin at |4 × speed| astern and |1.7 × speed| ahead; the engine sound's volume is |speed|
-        /// and its pitch rises from idle with |speed|. Inline: every vehicle sets them every frame.
+        /// and its pitch rises from idle with |speed|. (Every frame a vehicle sets them through
+        /// followEngineOrder, inline: the parts below are inline too.)
         void setMotionEffects(float speed) {
             setPropellers(speed);
             setEngineSound(speed);
