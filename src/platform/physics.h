@@ -119,7 +119,7 @@ public:
     /// world axes. It takes effect at the next step and wakes the body. Ignored while kinematic.
     void addForce(const Vector3& force, ForceMode mode = ForceMode::Force) {
         if (_isKinematic) return;
-        _accumulated = true;
+        _accumulated = static_cast<std::uint8_t>(_accumulated | (1u << static_cast<unsigned>(mode)));
         _linear[static_cast<std::size_t>(mode)] += force;
         if (_maybeAsleep) wakeUp();
     }
@@ -129,7 +129,8 @@ public:
     /// starboard).
     void addTorque(const Vector3& torque, ForceMode mode = ForceMode::Force) {
         if (_isKinematic) return;
-        _accumulated = true;
+        _accumulated =
+            static_cast<std::uint8_t>(_accumulated | (kAngularAdded << static_cast<unsigned>(mode)));
         _angular[static_cast<std::size_t>(mode)] += torque;
         if (_maybeAsleep) wakeUp();
     }
@@ -162,11 +163,14 @@ public:
 private:
     friend struct detail::PhysicsAccess;
     void changed();
+    static constexpr unsigned kAngularAdded = 1u << 4; // _accumulated's bit for _angular's first entry
 
     // What the physics world reads or writes around every step, and forces and velocity reads
     // touch, side by side at the start of the body's own cache line: one line brought in per pass.
     bool _simulated = false;
-    bool _accumulated = false; // something was added to _linear or _angular since the last step
+    // One bit for each entry of _linear (the low four) and of _angular (the high four) that
+    // something was added to since the last step; every other entry holds +0.
+    std::uint8_t _accumulated = 0;
     // False while the body is known to be awake (it was after the last step, and nothing sent it to
     // sleep since): forces added to it need not ask the physics world whether to wake it.
     bool _maybeAsleep = true;
