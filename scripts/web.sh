@@ -65,8 +65,13 @@ SOURCES=(
   "sqlite3 sqlite3-3.40.1"
   "imgui imgui-1.86"
 )
-EMCC_VERSION=$(emcc --version 2>/dev/null | head -1 | sed 's/.*) \([0-9.]*\).*/\1/' || echo unknown)
-PREFIX=$CACHE/prefix-em$EMCC_VERSION-sdl2.26.5-mix2.6.2-bullet3.24-sqlite3.40.1-imgui1.86-v1
+# The libraries' folder is named after the emscripten that built them: read only once it is
+# installed, or a first run would cache them under an unknown version and the next build them again.
+set_prefix() {
+  local version
+  version=$(emcc --version 2>/dev/null | head -1 | sed 's/.*) \([0-9.]*\).*/\1/' || true)
+  PREFIX=$CACHE/prefix-em${version:-unknown}-sdl2.26.5-mix2.6.2-bullet3.24-sqlite3.40.1-imgui1.86-v1
+}
 
 fetch_sources() {
   mkdir -p "$CACHE/src"
@@ -134,6 +139,7 @@ copy_headers() {
 }
 
 build_dependencies() {
+  set_prefix
   fetch_sources
   mkdir -p "$PREFIX" "$CACHE/build"
   # SDL's configure checks are known for this SDL and emscripten: seeding them saves minutes.

@@ -150,7 +150,7 @@ void WaterVehicleScript::update() {
     AbstractBehaviourScript* behaviour = behaviourScript.get();
     if (!behaviour) return;
     if (isFrozen()) behaviour->thrust = 0.0f;
-    effects.setMotionEffects(behaviour->thrust);
+    followEngineOrder(behaviour->thrust);
     smoothOrders(Time::deltaTime());
 }
 
