@@ -116,7 +116,8 @@ protected:
     /// Every frame: the motion effects follow the engine order `speed`. The bubbles and propellers
     /// only when it differs (to the bit) from the order they were last set to, since nothing else
     /// sets them; the engine sound every frame, since the player's behaviour sets its volume too.
-    void followEngineOrder(float speed) {
+    /// (Inlined: every vehicle follows its order every frame.)
+    [[gnu::always_inline]] void followEngineOrder(float speed) {
         if (!_propellersSet || !sameBits(speed, _propellerOrder)) {
             effects.setPropellers(speed);
             _propellerOrder = speed;

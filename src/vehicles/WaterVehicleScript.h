@@ -220,7 +220,8 @@ protected:
     /// Zeroes the engine order of a dead vehicle, or of a computer vehicle beyond the visibility
     /// distance in free roaming.
     bool isFrozen() const;
-    void smoothOrders(float dt);
+    /// The smoothed orders a step of `dt` closer to those of `b`, the behaviour.
+    void smoothOrders(const AbstractBehaviourScript& b, float dt);
     /// Adds the behaviour that behaviourType names (none for a value outside the four types).
     void createBehaviour();
     void applyPlayerUpgrades();
