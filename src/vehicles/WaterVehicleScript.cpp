@@ -150,8 +150,8 @@ void WaterVehicleScript::update() {
     AbstractBehaviourScript* behaviour = behaviourScript.get();
     if (!behaviour) return;
     if (isFrozen()) behaviour->thrust = 0.0f;
-    effects.setMotionEffects(behaviour->thrust);
-    smoothOrders(Time::deltaTime());
+    followEngineOrder(behaviour->thrust);
+    smoothOrders(*behaviour, Time::deltaTime());
 }
 
 // Inlined into update, which asks it for every vehicle every frame.
@@ -161,8 +161,7 @@ void WaterVehicleScript::update() {
            Vectors::distance(Registry::playerCurrentPosition, position()) > GameSettings::visibilityDistance;
 }
 
-void WaterVehicleScript::smoothOrders(float dt) {
-    const AbstractBehaviourScript& b = *behaviourScript;
+void WaterVehicleScript::smoothOrders(const AbstractBehaviourScript& b, float dt) {
     const SeaVehicleParams& p = seaVehicleParams;
     const float helm = b.roll == 0.0f ? helmReturnFactor : 1.0f;
     currentPitch = Mathf::lerp(currentPitch, b.pitch, p.verticalTurnChangeValue * dt);

@@ -24,10 +24,11 @@ public:
 
     /// Reference points in the hull.
     struct Points {
-        /// All depth tests and buoyancy terms use this point's world height.
-        Ref<Transform> centerOfMass;
         /// Periscope point (not read).
         Ref<Transform> telecope;
+        /// All depth tests and buoyancy terms use this point's world height. (Last: next to the
+        /// owner's other hot fields.)
+        Ref<Transform> centerOfMass;
         void visitFields(FieldVisitor& v);
     };
 
@@ -95,20 +96,22 @@ public:
 
     // Fields set in the template (or, for behaviourType of the player's own vehicle, by the scene start).
     BehaviourType behaviourType = BehaviourType::Online;
-    Points points;
     Weapons weapons;
-    SeaVehicleParams seaVehicleParams;
     /// The spawn point that created this vehicle; null for others.
     Ref<Component> bornScript;
     /// Set on touching terrain or a barrier; cleared by the computer behaviours.
     bool isOnBarrier = false;
-    float currentPitch = 0.0f;
-    float currentRoll = 0.0f;
-    float currentThrust = 0.0f;
     /// The networking service's object on the same scene object; null offline.
     Ref<Component> networkedObject;
     /// The viewId of the vehicle credited with this one's destruction; 0 while nobody is.
     int destroyedByViewId = 0;
+    // What every frame and physics step reads comes last, side by side (and next to the ship's
+    // own state): the centre of mass point, the motion parameters and the smoothed orders.
+    Points points;
+    SeaVehicleParams seaVehicleParams;
+    float currentPitch = 0.0f;
+    float currentRoll = 0.0f;
+    float currentThrust = 0.0f;
 
     void visitFields(FieldVisitor& v) override;
 
@@ -217,7 +220,8 @@ protected:
     /// Zeroes the engine order of a dead vehicle, or of a computer vehicle beyond the visibility
     /// distance in free roaming.
     bool isFrozen() const;
-    void smoothOrders(float dt);
+    /// The smoothed orders a step of `dt` closer to those of `b`, the behaviour.
+    void smoothOrders(const AbstractBehaviourScript& b, float dt);
     /// Adds the behaviour that behaviourType names (none for a value outside the four types).
     void createBehaviour();
     void applyPlayerUpgrades();

@@ -95,15 +95,22 @@ bool GunScript::alignedAt(const Transform& muzzle, float e) const {
 // point (by more than the rounding could explain); near the edge the exact test decides, so the
 // guns fire exactly when they did.
 bool GunScript::clearlyOffTarget(const Transform& muzzle, float e) const {
+    // Mostly a gun found plainly off is still so, frame after frame: that is asked first.
+    if (keptOff(muzzle, e)) return true;
     const Transform* hull = nullptr;
     const std::uint64_t version = _muzzlePath.versionBelowRoot(muzzle, &hull);
-    const MuzzleInHull& kept = _muzzleInHull;
-    // Mostly a gun found plainly off is still so, frame after frame: that is asked first (bounds
-    // are kept only with a known pose).
-    if (kept.muzzle == &muzzle && kept.hull == hull && kept.version == version && kept.bounded &&
-        stillOff(*hull, e))
-        return true;
     return offTargetAgain(muzzle, e, hull, version);
+}
+
+// Changes nothing the answer of a later test depends on (a walk only brings the kept path up to
+// date), so it can be asked before anything else. Bounds are kept only with a known pose; the
+// gun's own fields are tested before the muzzle's path is read.
+bool GunScript::keptOff(const Transform& muzzle, float e) const {
+    const MuzzleInHull& kept = _muzzleInHull;
+    if (!kept.bounded || kept.muzzle != &muzzle) return false;
+    const Transform* hull = nullptr;
+    const std::uint64_t version = _muzzlePath.versionBelowRoot(muzzle, &hull);
+    return kept.hull == hull && kept.version == version && stillOff(*hull, e);
 }
 
 bool GunScript::offTargetAgain(const Transform& muzzle, float e, const Transform* hull,
@@ -111,19 +118,19 @@ bool GunScript::offTargetAgain(const Transform& muzzle, float e, const Transform
     MuzzleInHull& kept = _muzzleInHull;
     if (kept.muzzle != &muzzle || kept.hull != hull || kept.version != version) {
         // Moved: a gun that is laying turns every frame, and would never reuse the pose it kept.
-        kept = {&muzzle, hull, version, false};
+        kept = {&muzzle, hull, version}; // neither known nor bounded
         return false;
     }
     if (!kept.known) { // still since the last test: keep the pose the exact test works out anyway
-        kept.position = hull->inverseTransformPoint(muzzle.position());
-        kept.forward = hull->inverseTransformDirection(muzzle.forward());
+        _muzzlePose.position = hull->inverseTransformPoint(muzzle.position());
+        _muzzlePose.forward = hull->inverseTransformDirection(muzzle.forward());
         kept.known = true;
         return false;
     }
     kept.bounded = false; // or no longer off by its bounds: clearlyOffTarget has asked
     const Vector3 hullPosition = hull->position();
-    const Vector3 p = hull->transformPoint(kept.position);
-    const Vector3 f = hull->rotation() * kept.forward;
+    const Vector3 p = hull->transformPoint(_muzzlePose.position);
+    const Vector3 f = hull->rotation() * _muzzlePose.forward;
     const Vector3 toTarget = targetPosition - p;
     const float range = Vectors::magnitude(toTarget);
     const float slack =
@@ -146,9 +153,9 @@ void GunScript::keepMargin(const Transform& hull, float e, float range, float sl
     MuzzleInHull& kept = _muzzleInHull;
     const float margin = excess - 2.0f * (directionSlack + 6.0f * slack / range + positionSlack);
     if (!(margin > boundedMarginFloor) || range <= 16.0f * slack) return;
-    const Vector3 offset = hull.transformPoint(kept.position) - hull.position();
+    const Vector3 offset = hull.transformPoint(_muzzlePose.position) - hull.position();
     const float reach = Vectors::magnitude(offset);
-    const float turnGain = 2.0f * Vectors::magnitude(kept.forward) + 4.0f * reach / range;
+    const float turnGain = 2.0f * Vectors::magnitude(_muzzlePose.forward) + 4.0f * reach / range;
     float maxTurn = 0.5f * margin / turnGain;
     if (reach > 0.0f) maxTurn = std::min(maxTurn, range / (16.0f * reach));
     const float maxShift = std::min(0.25f * margin * range, range / 8.0f);
@@ -171,9 +178,14 @@ bool GunScript::stillOff(const Transform& hull, float e) const {
         return false;
     const Vector3 shift = hull.localPosition() - kept.hullPosition;
     if (glm::dot(shift, shift) >= kept.maxShift2) return false;
+    // Either sign of a quaternion is the same rotation: near the kept one or its negation, the
+    // first asked first. (As the smaller of the two was: the first is NaN only where the second
+    // is NaN or infinite.)
     const Quaternion q = hull.localRotation();
-    const Quaternion a = q - kept.hullRotation, b = q + kept.hullRotation;
-    return std::min(glm::dot(a, a), glm::dot(b, b)) < kept.maxTurn2;
+    const Quaternion a = q - kept.hullRotation;
+    if (glm::dot(a, a) < kept.maxTurn2) return true;
+    const Quaternion b = q + kept.hullRotation;
+    return glm::dot(b, b) < kept.maxTurn2;
 }
 
 float GunScript::horizontalArcCosine() const {
@@ -201,7 +213,9 @@ void GunScript::update() {
         }
         if (shoot && !isZero(targetPosition)) aim();
         // A computer gun fires whenever it is aligned and loaded, even after its order was cleared
-        // (the muzzle's pose is worked out only once it has loaded).
+        // (the muzzle's pose is worked out only once it has loaded). Mostly it has loaded and is
+        // still plainly off by its kept bounds, which need nothing of the vehicle: asked first.
+        if (keptOff(*muzzle, robotAlignment)) return;
         if (hasLoaded() && alignedAt(*muzzle, robotAlignment)) fire();
         return;
     }

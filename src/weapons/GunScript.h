@@ -21,17 +21,54 @@ class GunScript : public Component {
 public:
     enum class Mode { Player = 0, Robot = 1 };
 
+    // What a waiting gun reads every frame comes first, side by side after the component's own
+    // fields, and then the muzzle's kept pose and path (private, below): a fleet's guns are read
+    // from cold memory every frame, and spread over the object they took twice the cache lines.
     Mode mode = Mode::Robot;
+    /// Seconds since the last salvo.
+    float loadingTime = 3.0f;
     /// The aim point (a world point).
     Vector3 targetPosition{0, 0, 0};
+    /// The order to fire; cleared by each salvo and when the vehicle's weapons are disabled.
+    bool shoot = false;
+    /// Muzzles, one shell each per salvo; the first is the reference for aiming.
+    std::vector<Ref<Transform>> barrelOut;
+
+private:
+    /// The first muzzle's pose in its hull's frame, for a quick test of a gun that is far off its
+    /// aim point; worked out again whenever anything between the muzzle and the hull moves.
+    struct MuzzleInHull {
+        const Transform* muzzle = nullptr;
+        const Transform* hull = nullptr;
+        std::uint64_t version = 0;
+        // A gun found plainly off stays off while its hull has moved and turned less than these
+        // from where it was then (same aim point, same e, same hull scale).
+        Vector3 target{0, 0, 0};
+        float e = 0;
+        Vector3 hullScale{1, 1, 1};
+        Vector3 hullPosition{0, 0, 0};
+        Quaternion hullRotation{1, 0, 0, 0};
+        float maxShift2 = 0; // squared distance the hull may move
+        float maxTurn2 = 0;  // squared distance its rotation quaternion may move
+        bool bounded = false;
+        bool known = false; // _muzzlePose worked out for this version
+    };
+    mutable MuzzleInHull _muzzleInHull;
+    mutable TransformPath _muzzlePath;
+    // The pose itself, read only when it is worked out or the bounds are: after the path.
+    struct Pose {
+        Vector3 position{0, 0, 0};
+        Vector3 forward{0, 0, 1};
+    };
+    mutable Pose _muzzlePose;
+
+public:
     /// The gun the player lays by hand in the zoom view, whose aim point the state stream carries.
     bool isMainGun = false;
     /// Extra distance ahead of the muzzle at which shells appear.
     float distanceAdjuster = 0.0f;
     /// The elevating part.
     Ref<Transform> barrel;
-    /// Muzzles, one shell each per salvo; the first is the reference for aiming.
-    std::vector<Ref<Transform>> barrelOut;
     /// The hull reference for the firing arcs.
     Ref<Transform> parentTransform;
     /// Not read.
@@ -45,10 +82,6 @@ public:
     /// Cosines of the two limits (−1.5 for no limit), computed when the gun is created.
     float maxHorizontalRotation = noLimit;
     float maxVerticalRotation = noLimit;
-    /// The order to fire; cleared by each salvo and when the vehicle's weapons are disabled.
-    bool shoot = false;
-    /// Seconds since the last salvo.
-    float loadingTime = 3.0f;
     /// The shell: a rigid body with a BulletScript.
     const Template* bullet = nullptr;
     float bulletVelocity = 350.0f;
@@ -124,28 +157,7 @@ private:
     Ref<Rigidbody> _recoilBody;
     Ref<AudioSource> _audio;
 
-    /// The first muzzle's pose in its hull's frame, for a quick test of a gun that is far off its
-    /// aim point; worked out again whenever anything between the muzzle and the hull moves.
-    struct MuzzleInHull {
-        const Transform* muzzle = nullptr;
-        const Transform* hull = nullptr;
-        std::uint64_t version = 0;
-        bool known = false; // position and forward worked out for this version
-        Vector3 position{0, 0, 0};
-        Vector3 forward{0, 0, 1};
-        // A gun found plainly off stays off while its hull has moved and turned less than these
-        // from where it was then (same aim point, same e, same hull scale).
-        bool bounded = false;
-        Vector3 target{0, 0, 0};
-        float e = 0;
-        Vector3 hullScale{1, 1, 1};
-        Vector3 hullPosition{0, 0, 0};
-        Quaternion hullRotation{1, 0, 0, 0};
-        float maxShift2 = 0; // squared distance the hull may move
-        float maxTurn2 = 0;  // squared distance its rotation quaternion may move
-    };
-    mutable MuzzleInHull _muzzleInHull;
-    mutable TransformPath _muzzlePath;
+    [[gnu::always_inline]] inline bool keptOff(const Transform& muzzle, float e) const;
     [[gnu::always_inline]] inline bool stillOff(const Transform& hull, float e) const;
     void keepMargin(const Transform& hull, float e, float range, float slack, float excess) const;
     // Bounds of the quick test's rounding (float, a few products deep), far above what it can be.

@@ -186,6 +186,30 @@ TEST(WaterVehicleScript, WithoutBehaviourTheSmoothedOrdersStay) {
     EXPECT_FLOAT_EQ(v->currentThrust, 0.5f);
 }
 
+TEST(WaterVehicleScript, PropellersBubblesAndEngineShowEachFramesOrderZerosSignIncluded) {
+    VehicleWorld w;
+    auto* v = w.vehicle("Enemy", Vector3(0, 5, 0));
+    auto* helix = GameObject::create("Propeller")->addComponent<Animator>();
+    auto* bubbles = GameObject::create("Bubbles")->addComponent<ParticleSystem>();
+    auto* engine = GameObject::create("Engine")->addComponent<AudioSource>();
+    v->effects.helixes.push_back(helix);
+    v->effects.bubbles.push_back(bubbles);
+    v->effects.engineSound = engine;
+    auto* b = VehicleWorld::drive(*v);
+    for (float order : {0.5f, 0.5f, -0.0f, 0.0f, 0.0f, -1.0f, 1.0f, 1.0f}) {
+        b->thrust = order;
+        // The player's behaviour sets the engine's volume too: the vehicle's order still shows.
+        engine->volume = 2.0f;
+        w.frame();
+        const float spin = order < 0.0f ? std::fabs(4.0f * order) : std::fabs(1.7f * order);
+        EXPECT_EQ(bubbles->startSize, order) << order;
+        EXPECT_EQ(std::signbit(bubbles->startSize), std::signbit(order)) << order;
+        EXPECT_EQ(helix->speed, spin) << order;
+        EXPECT_EQ(engine->volume, std::fabs(order)) << order;
+        EXPECT_EQ(engine->pitch, 0.7f + 0.6f * std::fabs(order)) << order;
+    }
+}
+
 struct FreezeCase {
     GT game;
     const char* tag;

@@ -2,6 +2,7 @@
 // distance and mode, and the salvo's shells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "weapons/WeaponsWorld.h"
@@ -57,9 +58,18 @@ TEST(Guns, AComputerGunKeepsFiringEveryLoadingIntervalWhileAlignedAfterItsOrderW
 
 // Most of a computer gun's alignment tests are ruled out from how far off it was and how little its
 // hull has turned since; it must still fire in the very frame its muzzle first comes within the
-// alignment, however fast the hull turns and when its turret moves on the way.
-TEST(Guns, AComputerGunOnATurningHullFiresInTheFirstFrameItsMuzzleIsAligned) {
-    for (const float yawPerFrame : {0.05f, 0.4f, -0.3f}) {
+// alignment, however fast the hull turns and when its turret moves on the way, or, when it comes
+// into alignment still loading (its interval raised while it was plainly off), in the very frame it
+// has loaded.
+struct TurningCase {
+    float yawPerFrame;
+    float reloadSeconds; // from frame 50 on; 0: loaded throughout
+};
+
+TEST(Guns, AComputerGunOnATurningHullFiresInTheFirstFrameItsMuzzleIsAlignedAndLoaded) {
+    constexpr int reloadFrame = 50;
+    for (const TurningCase c :
+         {TurningCase{0.05f, 0}, TurningCase{0.4f, 0}, TurningCase{-0.3f, 0}, TurningCase{0.05f, 9.0f}}) {
         WeaponsWorld w;
         LogCapture log;
         WaterVehicleScript* enemy = w.armed("Enemy", Vector3(0, 0, 0));
@@ -67,22 +77,27 @@ TEST(Guns, AComputerGunOnATurningHullFiresInTheFirstFrameItsMuzzleIsAligned) {
         GunScript* g = w.gun(*enemy, Vector3(0, 2, 0), 0.0f);
         g->loadingTime = 2000.0f;
         const Transform* muzzle = g->barrelOut[0].get();
-        g->targetPosition = offBow(muzzle->position(), yawPerFrame > 0 ? 25.0f : -25.0f, 300);
+        g->targetPosition = offBow(muzzle->position(), c.yawPerFrame > 0 ? 25.0f : -25.0f, 300);
         Transform* hull = enemy->transform();
         float yaw = 0;
-        int aligned = -1, fired = -1;
+        int aligned = -1, loaded = c.reloadSeconds > 0 ? -1 : 0, fired = -1;
         for (int frame = 0; frame < 2000 && fired < 0; ++frame) {
-            yaw += yawPerFrame;
+            yaw += c.yawPerFrame;
             hull->setRotation(Rotations::euler(0, yaw, 0));
             if (frame == 20) g->transform()->setLocalRotation(Rotations::euler(0, 1.0f, 0));
+            if (frame == reloadFrame && c.reloadSeconds > 0)
+                enemy->weapons.gunLoadingInterval = g->loadingTime + c.reloadSeconds;
             w.physicsStep();
             const Vector3 t = Vectors::normalized(g->targetPosition - muzzle->position());
             if (aligned < 0 && Vectors::distance(muzzle->forward(), t) < GunScript::robotAlignment)
                 aligned = frame;
             if (shellsThrown(log) > 0) fired = frame;
+            const bool loadedNow = fired >= 0 || g->loadingTime > enemy->weapons.gunLoadingInterval;
+            if (loaded < 0 && frame >= reloadFrame && loadedNow) loaded = frame;
         }
-        EXPECT_GT(aligned, 20) << yawPerFrame;
-        EXPECT_EQ(fired, aligned) << yawPerFrame;
+        EXPECT_GT(aligned, 20) << c.yawPerFrame;
+        if (c.reloadSeconds > 0) EXPECT_GT(loaded, aligned) << c.yawPerFrame;
+        EXPECT_EQ(fired, std::max(aligned, loaded)) << c.yawPerFrame << " " << c.reloadSeconds;
     }
 }
 
