@@ -470,14 +470,16 @@ private:
     std::uint64_t poseVersionOfPath() const;
 
     GameObject* _gameObject;
-    // The parent and the stamps side by side: walks up a path read only these.
+    // The parent and the stamps side by side: walks up a path read only these. The local pose
+    // follows at once: a root's pose is read and set with them (physics writes each hull back
+    // every step), so both most often lie in one cache line.
     Transform* _parent = nullptr;
-    std::uint64_t _localStamp;             // 64 bits: the web build's long would wrap within a long session
-    mutable std::uint64_t _worldStamp = 0; // the path's newest stamp when _world was computed
-    std::vector<Transform*> _children;
+    std::uint64_t _localStamp; // 64 bits: the web build's long would wrap within a long session
     Vector3 _localPosition{0, 0, 0};
     Quaternion _localRotation{1, 0, 0, 0};
+    mutable std::uint64_t _worldStamp = 0; // the path's newest stamp when _world was computed
     Vector3 _localScale{1, 1, 1};
+    std::vector<Transform*> _children;
     mutable Matrix4 _world{1.0f};
     mutable Quaternion _worldRotation{1, 0, 0, 0};
 };

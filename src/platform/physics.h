@@ -45,7 +45,7 @@ enum class QueryTriggerInteraction { UseGlobal = 0, Ignore = 1, Collide = 2 };
 /// A body moved by the physics world. Its pose is its object's transform: game code may set the
 /// transform at any time (the body is moved there before the next step); after each step the
 /// world writes the body's pose back to the transform.
-class Rigidbody final : public Component {
+class alignas(64) Rigidbody final : public Component {
 public:
     /// Axes along or about which the simulation does not move the body (world axes).
     enum class Constraints : int {
@@ -119,7 +119,7 @@ public:
     /// world axes. It takes effect at the next step and wakes the body. Ignored while kinematic.
     void addForce(const Vector3& force, ForceMode mode = ForceMode::Force) {
         if (_isKinematic) return;
-        _accumulated = true;
+        _accumulated = static_cast<std::uint8_t>(_accumulated | (1u << static_cast<unsigned>(mode)));
         _linear[static_cast<std::size_t>(mode)] += force;
         if (_maybeAsleep) wakeUp();
     }
@@ -129,7 +129,8 @@ public:
     /// starboard).
     void addTorque(const Vector3& torque, ForceMode mode = ForceMode::Force) {
         if (_isKinematic) return;
-        _accumulated = true;
+        _accumulated =
+            static_cast<std::uint8_t>(_accumulated | (kAngularAdded << static_cast<unsigned>(mode)));
         _angular[static_cast<std::size_t>(mode)] += torque;
         if (_maybeAsleep) wakeUp();
     }
@@ -162,34 +163,39 @@ public:
 private:
     friend struct detail::PhysicsAccess;
     void changed();
+    static constexpr unsigned kAngularAdded = 1u << 4; // _accumulated's bit for _angular's first entry
 
-    float _mass = 1;
-    float _drag = 0;
-    float _angularDrag = 0.05f;
+    // What the physics world reads or writes around every step, and forces and velocity reads
+    // touch, side by side at the start of the body's own cache line: one line brought in per pass.
+    bool _simulated = false;
+    // One bit for each entry of _linear (the low four) and of _angular (the high four) that
+    // something was added to since the last step; every other entry holds +0.
+    std::uint8_t _accumulated = 0;
+    // False while the body is known to be awake (it was after the last step, and nothing sent it to
+    // sleep since): forces added to it need not ask the physics world whether to wake it.
+    bool _maybeAsleep = true;
+    bool _hasMoveTarget = false;
+    bool _hasMoveRotation = false;
     bool _useGravity = true;
     bool _isKinematic = false;
+    float _drag = 0;
+    float _angularDrag = 0.05f;
+    // While the world simulates the body: its velocities there as last set or stepped, kept here
+    // so that reading them needs no look into the world.
+    Vector3 _bodyVelocity{0, 0, 0};
+    Vector3 _bodyAngularVelocity{0, 0, 0};
+    float _mass = 1;
     Constraints _constraints = Constraints::None;
+    // Accumulated since the last step: force, acceleration, impulse and velocity change, linear
+    // and angular.
+    std::array<Vector3, 4> _linear{};
+    std::array<Vector3, 4> _angular{};
     bool _centerOfMassSet = false;
     Vector3 _centerOfMass{0, 0, 0};
     // Kept while the body is out of the world, and handed over when it joins.
     Vector3 _velocity{0, 0, 0};
     Vector3 _angularVelocity{0, 0, 0};
-    // While the world simulates the body: its velocities there as last set or stepped, kept here
-    // so that reading them needs no look into the world.
-    bool _simulated = false;
-    Vector3 _bodyVelocity{0, 0, 0};
-    Vector3 _bodyAngularVelocity{0, 0, 0};
-    // Accumulated since the last step: force, acceleration, impulse and velocity change, linear
-    // and angular.
-    std::array<Vector3, 4> _linear{};
-    std::array<Vector3, 4> _angular{};
-    bool _accumulated = false; // something was added to them since the last step
-    // False while the body is known to be awake (it was after the last step, and nothing sent it to
-    // sleep since): forces added to it need not ask the physics world whether to wake it.
-    bool _maybeAsleep = true;
-    bool _hasMoveTarget = false;
     Vector3 _movePosition{0, 0, 0};
-    bool _hasMoveRotation = false;
     Quaternion _moveRotation{1, 0, 0, 0};
     detail::BodyRecord* _record = nullptr;
 };

@@ -178,9 +178,14 @@ bool GunScript::stillOff(const Transform& hull, float e) const {
         return false;
     const Vector3 shift = hull.localPosition() - kept.hullPosition;
     if (glm::dot(shift, shift) >= kept.maxShift2) return false;
+    // Either sign of a quaternion is the same rotation: near the kept one or its negation, the
+    // first asked first. (As the smaller of the two was: the first is NaN only where the second
+    // is NaN or infinite.)
     const Quaternion q = hull.localRotation();
-    const Quaternion a = q - kept.hullRotation, b = q + kept.hullRotation;
-    return std::min(glm::dot(a, a), glm::dot(b, b)) < kept.maxTurn2;
+    const Quaternion a = q - kept.hullRotation;
+    if (glm::dot(a, a) < kept.maxTurn2) return true;
+    const Quaternion b = q + kept.hullRotation;
+    return glm::dot(b, b) < kept.maxTurn2;
 }
 
 float GunScript::horizontalArcCosine() const {

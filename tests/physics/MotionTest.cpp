@@ -173,6 +173,24 @@ TEST_F(PhysicsTest, EachForceModeChangesVelocityByItsRule) {
     expectNear(bodies[2]->velocity(), Vector3(4, 0, 0));
 }
 
+TEST_F(PhysicsTest, WhatWasAddedInOneStepIsUsedUpWhateverItsModes) {
+    // A 2 kg body: an impulse and a force together, then a force alone the next step.
+    Rigidbody* rb = ball("Ball", Vector3(0));
+    rb->setUseGravity(false);
+    rb->setMass(2);
+    rb->setAngularDrag(0);
+    rb->addForce(Vector3(4, 0, 0), ForceMode::Impulse);
+    rb->addForce(Vector3(4, 0, 0), ForceMode::Force);
+    rb->addTorque(Vector3(0, 1, 0), ForceMode::VelocityChange);
+    steps(1);
+    expectNear(rb->velocity(), Vector3(2 + 2 * kStep, 0, 0));
+    expectNear(rb->angularVelocity(), Vector3(0, 1, 0));
+    rb->addForce(Vector3(4, 0, 0), ForceMode::Force);
+    steps(1);
+    expectNear(rb->velocity(), Vector3(2 + 4 * kStep, 0, 0));
+    expectNear(rb->angularVelocity(), Vector3(0, 1, 0));
+}
+
 TEST_F(PhysicsTest, ExplosionFallsOffLinearlyToZeroAtTheRadius) {
     struct Case {
         float gap; // from the explosion to the ball's surface

@@ -119,8 +119,9 @@ async function play(base, profileDir) {
     // The yoke at the bottom left: hard to starboard and held, while a second finger looks around.
     fingers = await drag(cdp, {}, 2, [w * 0.10, h * 0.79], [w * 0.17, h * 0.79], 6);
     fingers = await drag(cdp, fingers, 3, [w * 0.50, h * 0.45], [w * 0.58, h * 0.45], 6);
+    // Chromium's touchEnd lifts the fingers it lists: only the look finger, the yoke stays held.
+    await touch(cdp, 'touchEnd', { 3: fingers[3] });
     delete fingers[3];
-    await touch(cdp, 'touchEnd', fingers);
     await new Promise((r) => setTimeout(r, 1000 * playSeconds * 0.4));
     await page.screenshot({ path: join(shots, 'ocean-turning.png') });
     const report = await out.json(1000 * playSeconds * 2, 'gameSeconds');

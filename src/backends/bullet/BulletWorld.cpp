@@ -85,12 +85,41 @@ bool nearlySame(const Quaternion& a, const Quaternion& b) {
 }
 bool isZero(const Vector3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
+constexpr auto kForce = static_cast<std::size_t>(ForceMode::Force);
+constexpr auto kImpulse = static_cast<std::size_t>(ForceMode::Impulse);
+constexpr auto kVelocityChange = static_cast<std::size_t>(ForceMode::VelocityChange);
+constexpr auto kAcceleration = static_cast<std::size_t>(ForceMode::Acceleration);
+
 void clearAccumulated(Rigidbody& rb) {
-    bool& accumulated = PhysicsAccess::accumulated(rb);
+    std::uint8_t& accumulated = PhysicsAccess::accumulated(rb);
     if (!accumulated) return;
-    PhysicsAccess::linear(rb).fill(Vector3(0));
-    PhysicsAccess::angular(rb).fill(Vector3(0));
-    accumulated = false;
+    if (PhysicsAccess::forcesOnly(rb)) {
+        // The other entries hold zeros already (and lie in further cache lines).
+        PhysicsAccess::linear(rb)[kForce] = Vector3(0);
+        PhysicsAccess::angular(rb)[kForce] = Vector3(0);
+    } else {
+        PhysicsAccess::linear(rb).fill(Vector3(0));
+        PhysicsAccess::angular(rb).fill(Vector3(0));
+    }
+    accumulated = 0;
+}
+
+/// What a body's sums `linear` and `angular` add to its velocities `v` and `w` in a step of `dt`;
+/// `fall` is gravity or zero. kForcesOnly: nothing but forces and torques was added (a hull's case), and the
+/// other entries, which hold +0, are taken as that without a look at them.
+template <bool kForcesOnly>
+void addAccumulated(Vector3& v, Vector3& w, const std::array<Vector3, 4>& linear,
+                    const std::array<Vector3, 4>& angular, const btRigidBody& body, const Vector3& fall,
+                    float dt) {
+    auto entry = [](const std::array<Vector3, 4>& sums, std::size_t mode) {
+        return kForcesOnly && mode != kForce ? Vector3(0.0f) : sums[mode];
+    };
+    const float invMass = body.getInvMass();
+    v += (entry(linear, kForce) * invMass + entry(linear, kAcceleration) + fall) * dt +
+         entry(linear, kImpulse) * invMass + entry(linear, kVelocityChange);
+    const Vector3 angularImpulse = entry(angular, kForce) * dt + entry(angular, kImpulse);
+    w += toGlm(body.getInvInertiaTensorWorld() * toBt(angularImpulse)) + entry(angular, kAcceleration) * dt +
+         entry(angular, kVelocityChange);
 }
 
 btTransform bodyPose(const Vector3& objectPosition, const Quaternion& objectRotation, const Vector3& com) {
@@ -872,10 +901,6 @@ void BulletWorld::syncMoved(BodyRecord& b, std::uint64_t bodyVersion) {
 
 void BulletWorld::integrate(float dt) {
     const Vector3 gravity = Physics::gravity();
-    constexpr auto kForce = static_cast<std::size_t>(ForceMode::Force);
-    constexpr auto kImpulse = static_cast<std::size_t>(ForceMode::Impulse);
-    constexpr auto kVelocityChange = static_cast<std::size_t>(ForceMode::VelocityChange);
-    constexpr auto kAcceleration = static_cast<std::size_t>(ForceMode::Acceleration);
     // What the sums below come to for a body nothing was added to (a shell), worked out once: every
     // other term is a zero (a finite inverse mass or inertia tensor times zeros gives zeros, and the
     // +0 added after them makes each +0), and adding +0 again only turns a -0 into +0, as adding it
@@ -891,7 +916,7 @@ void BulletWorld::integrate(float dt) {
         Rigidbody& rb = *b.rigidbody;
         // The accumulators are read only when something was added (a shell gets nothing but
         // gravity); untouched, they hold zeros.
-        bool& accumulated = PhysicsAccess::accumulated(rb);
+        const std::uint8_t accumulated = PhysicsAccess::accumulated(rb);
         const auto& linear = PhysicsAccess::linear(rb);
         const auto& angular = PhysicsAccess::angular(rb);
         btRigidBody& body = *b.body;
@@ -915,13 +940,11 @@ void BulletWorld::integrate(float dt) {
         Vector3 v = toGlm(body.getLinearVelocity());
         Vector3 w = toGlm(body.getAngularVelocity());
         if (accumulated) {
-            const float invMass = body.getInvMass();
-            v +=
-                (linear[kForce] * invMass + linear[kAcceleration] + (rb.useGravity() ? gravity : zero)) * dt +
-                linear[kImpulse] * invMass + linear[kVelocityChange];
-            const Vector3 angularImpulse = angular[kForce] * dt + angular[kImpulse];
-            w += toGlm(body.getInvInertiaTensorWorld() * toBt(angularImpulse)) + angular[kAcceleration] * dt +
-                 angular[kVelocityChange];
+            const Vector3& fall = rb.useGravity() ? gravity : zero;
+            if (PhysicsAccess::forcesOnly(rb))
+                addAccumulated<true>(v, w, linear, angular, body, fall, dt);
+            else
+                addAccumulated<false>(v, w, linear, angular, body, fall, dt);
         } else {
             v += rb.useGravity() ? fallen : unfallen;
             w += zero;

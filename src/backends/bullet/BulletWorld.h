@@ -126,8 +126,14 @@ struct PhysicsAccess {
     static void forgetVelocities(Rigidbody& rb) { rb._simulated = false; }
     static std::array<Vector3, 4>& linear(Rigidbody& rb) { return rb._linear; }
     static std::array<Vector3, 4>& angular(Rigidbody& rb) { return rb._angular; }
-    /// Whether anything was added to linear() or angular() since they were last cleared.
-    static bool& accumulated(Rigidbody& rb) { return rb._accumulated; }
+    /// Which entries of linear() and angular() something was added to since they were last
+    /// cleared, a bit each (zero: nothing was); an entry without its bit holds +0.
+    static std::uint8_t& accumulated(Rigidbody& rb) { return rb._accumulated; }
+    /// Whether nothing but forces and torques (ForceMode::Force) was added: the other entries hold +0.
+    static bool forcesOnly(const Rigidbody& rb) {
+        constexpr auto force = static_cast<unsigned>(ForceMode::Force);
+        return (rb._accumulated & ~((1u << force) | (Rigidbody::kAngularAdded << force))) == 0;
+    }
     /// False only while the body is known to be awake (see Rigidbody::_maybeAsleep).
     static bool& maybeAsleep(Rigidbody& rb) { return rb._maybeAsleep; }
     static bool centerOfMassSet(const Rigidbody& rb) { return rb._centerOfMassSet; }
