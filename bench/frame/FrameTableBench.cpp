@@ -226,8 +226,10 @@ std::string sceneName(const std::string& benchmark) {
 void printSimulation(const std::vector<Row>& rows) {
     std::printf("| Simulation frame (1/40 s, headless) | Frame | Bullet's step inside it | Frame / step | "
                 "across blocks |\n|---|---|---|---|---|\n");
+    // A fleet frame is some 12 µs: to the hundredth of a microsecond and the ratio to three places,
+    // a timed set tells changes of a few tenths of a per cent apart.
     for (const Row& r : rows)
-        std::printf("| %s | %.4f ms | %.4f ms | %.2f× | %.2f–%.2f× |\n", r.what.c_str(), r.frameMs,
+        std::printf("| %s | %.5f ms | %.5f ms | %.3f× | %.2f–%.2f× |\n", r.what.c_str(), r.frameMs,
                     r.bulletMs, r.bulletMs > 0 ? r.frameMs / r.bulletMs : 0.0, r.ratioLow, r.ratioHigh);
     std::fflush(stdout);
 }
