@@ -58,10 +58,11 @@ constexpr float kDefaultHazeStart = 0.6f; // of the disc, when the scene has no 
 constexpr int kRadialFillSegments = 24;
 constexpr Vector3 kDefaultSunDirection{0.35f, 0.8f, 0.3f};
 
-// The light on a mesh: sun, ambient and the nearest point lights, the water's tint below the
-// surface, the haze. Per pixel for meshes in general; for terrain (VERTEX_LIGHT) once per triangle
-// from its flat face, with the tint and the haze per vertex: a distant island's triangles cover a
-// few pixels each, and a software rasteriser shades whole blocks of pixels for each of them.
+// The light on a mesh: sun, ambient and the nearest point lights (none when built UNLIT), the
+// water's tint below the surface, the haze. Per pixel for meshes in general; for terrain
+// (VERTEX_LIGHT) once per triangle from its flat face, with the tint and the haze per vertex: a
+// distant island's triangles cover a few pixels each, and a software rasteriser shades whole blocks
+// of pixels for each of them.
 const char* kMeshLight = R"(
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -73,6 +74,9 @@ uniform vec4 uPointPos[4];   // position, range
 uniform vec4 uPointColor[4]; // colour × intensity
 uniform int uPointCount;
 vec3 lit(vec3 c, vec3 n, vec3 world) {
+#ifdef UNLIT
+    return c;
+#else
     if (uUnlit != 0) return c;
     vec3 light = uAmbient + uSunColor * max(dot(n, uSunDir), 0.0);
     for (int i = 0; i < 4; ++i) {
@@ -82,6 +86,7 @@ vec3 lit(vec3 c, vec3 n, vec3 world) {
         light += uPointColor[i].rgb * att * att * max(dot(n, normalize(d)), 0.0);
     }
     return c * light;
+#endif
 }
 // Below the surface things take on the colour of the water.
 float waterTint(float height) { return clamp(-height * 0.12, 0.0, 0.8); }
@@ -132,8 +137,9 @@ void main() {
 }
 )";
 
-// Built with and without TEXTURED: a software rasteriser would sample the texture for every pixel
-// of an untextured mesh too if the choice were a uniform.
+// Built with and without TEXTURED, and with and without UNLIT: a software rasteriser would sample
+// the texture for every pixel of an untextured mesh too if the choice were a uniform, and would
+// work out the lights for every pixel of an unlit one (the blasts, large blended spheres and rings).
 const char* kMeshFragment = R"(
 out vec4 fragColor;
 #ifdef VERTEX_LIGHT
@@ -233,7 +239,7 @@ struct Found {
 } // namespace
 
 struct GlRenderer::Impl {
-    GlProgram mesh, meshTextured, terrain, present;
+    GlProgram mesh, meshTextured, meshUnlit, meshUnlitTextured, terrain, present;
     GLuint presentVao = 0;
     GlBatch batch;
     GlEnvironment environment;
@@ -448,6 +454,8 @@ struct GlRenderer::Impl {
 
     void setLook(const Matrix4& viewProj, const GlLook& look) {
         setLook(meshTextured, viewProj, look);
+        setLook(meshUnlit, viewProj, look);
+        setLook(meshUnlitTextured, viewProj, look);
         setLook(mesh, viewProj, look);
         setLook(terrain, viewProj, look);
     }
@@ -544,7 +552,8 @@ struct GlRenderer::Impl {
         const GlProgram* active = nullptr;
         for (const auto& run : runs) {
             const MeshKey& k = run.key;
-            GlProgram& program = lighting == Lighting::PerVertex ? terrain : k.texture ? meshTextured : mesh;
+            GlProgram& program =
+                lighting == Lighting::PerVertex ? terrain : meshProgram(k.texture != 0, k.unlit);
             if (&program != active) {
                 program.use();
                 active = &program;
@@ -566,6 +575,11 @@ struct GlRenderer::Impl {
             GlCounters::frame().add(static_cast<long>(corners / 3) * count);
             first += run.items.size();
         }
+    }
+
+    GlProgram& meshProgram(bool textured, bool unlit) {
+        if (unlit) return textured ? meshUnlitTextured : meshUnlit;
+        return textured ? meshTextured : mesh;
     }
 
     const MeshData* meshData(const MeshRenderer& r) {
@@ -997,6 +1011,11 @@ bool GlRenderer::init(std::string& error) {
     if (!m.mesh.build("mesh", kMeshVertex, kMeshLight + std::string(kMeshFragment), error)) return false;
     if (!m.meshTextured.build("mesh", kMeshVertex,
                               std::string("#define TEXTURED 1\n") + kMeshLight + kMeshFragment, error))
+        return false;
+    const std::string unlit = std::string("#define UNLIT 1\n") + kMeshLight;
+    if (!m.meshUnlit.build("mesh", kMeshVertex, unlit + kMeshFragment, error)) return false;
+    if (!m.meshUnlitTextured.build("mesh", kMeshVertex, "#define TEXTURED 1\n" + unlit + kMeshFragment,
+                                   error))
         return false;
     if (!m.terrain.build("terrain", perVertex + kMeshVertex,
                          "#define VERTEX_LIGHT 1\n" + std::string(kMeshFragment), error))
