@@ -25,19 +25,25 @@ void main() {
 }
 )";
 
-// Three programs: pictures (RGBA textures), the font atlas (coverage in one channel, the colour
-// from the vertex), and plain colour, which needs no texture fetch: the interface's large controls
-// are most of the batch's pixels, and a software rasteriser pays for every fetch.
+// Four programs: pictures (RGBA textures), the font atlas (coverage in one channel, the colour
+// from the vertex), plain colour, and the soft disc of particles, worked out from the quad's own
+// coordinates. The last two need no texture fetch: the interface's large controls and the
+// particles blended over each other are most of the batch's pixels, and a software rasteriser
+// pays dearly for every filtered fetch.
 const char* kFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-#ifndef SOLID
+#if !defined(SOLID) && !defined(DISC)
 uniform sampler2D uTex;
 #endif
 out vec4 fragColor;
 void main() {
 #if defined(SOLID)
     fragColor = vColor;
+#elif defined(DISC)
+    // vUv runs from -1 to 1 across the quad; the coverage falls as (1 - d)^1.5 from the centre.
+    float t = max(1.0 - length(vUv), 0.0);
+    fragColor = vec4(vColor.rgb, vColor.a * t * sqrt(t));
 #elif defined(COVERAGE)
     fragColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
 #else
@@ -59,6 +65,7 @@ bool GlBatch::init(std::string& error) {
     if (!_coverage.build("flat", kVertex, std::string("#define COVERAGE 1\n") + kFragment, error))
         return false;
     if (!_solid.build("flat", kVertex, std::string("#define SOLID 1\n") + kFragment, error)) return false;
+    if (!_disc.build("flat", kVertex, std::string("#define DISC 1\n") + kFragment, error)) return false;
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ibo);
@@ -95,6 +102,8 @@ void GlBatch::setTexture(unsigned texture, Texture kind) {
 
 void GlBatch::setSolid() { setTexture(0, Texture::None); }
 
+void GlBatch::setDisc() { setTexture(0, Texture::Disc); }
+
 void GlBatch::quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], const std::uint32_t (&color)[4]) {
     if (_vertices.size() / 4 >= _capacity) flush();
     for (int i = 0; i < 4; ++i)
@@ -105,12 +114,26 @@ void GlBatch::quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], std::uint32_t 
     quad(p, uv, {color, color, color, color});
 }
 
+GlProgram& GlBatch::programFor(Texture kind) {
+    switch (kind) {
+    case Texture::Colour:
+        return _pictures;
+    case Texture::Coverage:
+        return _coverage;
+    case Texture::Disc:
+        return _disc;
+    case Texture::None:
+        break;
+    }
+    return _solid;
+}
+
 void GlBatch::flush() {
     if (_vertices.empty()) return;
-    GlProgram& program = _kind == Texture::None ? _solid : _kind == Texture::Coverage ? _coverage : _pictures;
+    GlProgram& program = programFor(_kind);
     program.use();
     glUniformMatrix4fv(program.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(_viewProj));
-    if (_kind != Texture::None) {
+    if (_kind == Texture::Colour || _kind == Texture::Coverage) {
         glUniform1i(program.uniform("uTex"), 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, _texture);

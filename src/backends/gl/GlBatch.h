@@ -25,8 +25,9 @@ public:
     GlBatch& operator=(const GlBatch&) = delete;
 
     /// What the quads' texture holds: colour (pictures), or coverage in its first channel (the font
-    /// atlas), or none (plain colour).
-    enum class Texture { Colour, Coverage, None };
+    /// atlas), or none: plain colour, or a soft disc with texture coordinates from -1 to 1 across
+    /// the quad (its centre, 0, is the full colour).
+    enum class Texture { Colour, Coverage, None, Disc };
 
     bool init(std::string& error);
     /// Starts a run of quads seen through `viewProj`.
@@ -35,6 +36,8 @@ public:
     void setTexture(unsigned texture, Texture kind);
     /// Plain colour quads from here on (texture coordinates ignored).
     void setSolid();
+    /// Soft discs from here on: texture coordinates from -1 to 1 across each quad.
+    void setDisc();
     /// Corners counter-clockwise from the bottom left as seen; one colour per corner.
     void quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], const std::uint32_t (&color)[4]);
     void quad(const Vector3 (&p)[4], const Vector2 (&uv)[4], std::uint32_t color);
@@ -42,7 +45,8 @@ public:
     void flush();
 
 private:
-    GlProgram _pictures, _coverage, _solid;
+    GlProgram& programFor(Texture kind);
+    GlProgram _pictures, _coverage, _solid, _disc;
     unsigned _vao = 0, _vbo = 0, _ibo = 0;
     unsigned _texture = 0;
     Texture _kind = Texture::None;

@@ -1,6 +1,5 @@
 #include "backends/gl/GlFont.h"
 
-#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -15,9 +14,6 @@ namespace iw {
 namespace {
 
 constexpr int kAtlasSize = 1024;
-constexpr int kReservedRows = 72; // white patch and disc at the top
-constexpr int kDiscSize = 64;
-constexpr int kWhiteSize = 4;
 constexpr float kBakePixels = 40;
 struct CodeRange {
     std::uint32_t first, last;
@@ -59,33 +55,12 @@ GlFont::~GlFont() {
 
 void GlFont::load(const std::string& ttfPath) {
     std::vector<std::uint8_t> coverage(static_cast<std::size_t>(kAtlasSize) * kAtlasSize, 0);
-    auto put = [&](int x, int y, std::uint8_t alpha) {
-        coverage[static_cast<std::size_t>(y) * kAtlasSize + x] = alpha;
-    };
-    for (int y = 0; y < kWhiteSize; ++y)
-        for (int x = 0; x < kWhiteSize; ++x)
-            put(x, y, 255);
-    _white = Vector2((kWhiteSize * 0.5f) / kAtlasSize, (kWhiteSize * 0.5f) / kAtlasSize);
-    const int discX = kWhiteSize * 2;
-    for (int y = 0; y < kDiscSize; ++y)
-        for (int x = 0; x < kDiscSize; ++x) {
-            float dx = (x + 0.5f) / kDiscSize * 2 - 1, dy = (y + 0.5f) / kDiscSize * 2 - 1;
-            float d = std::sqrt(dx * dx + dy * dy);
-            float a = d >= 1 ? 0 : std::pow(1 - d, 1.5f);
-            put(discX + x, y, static_cast<std::uint8_t>(a * 255));
-        }
-    _disc = {
-        {static_cast<float>(discX) / kAtlasSize, 0},
-        {static_cast<float>(discX + kDiscSize) / kAtlasSize, static_cast<float>(kDiscSize) / kAtlasSize}};
-
     std::ifstream in(ttfPath, std::ios::binary);
     std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     stbtt_fontinfo info;
     if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
         Debug::log("font " + ttfPath + " cannot be read: texts are not drawn");
     } else {
-        const int packHeight = kAtlasSize - kReservedRows;
-        std::vector<unsigned char> alpha(static_cast<std::size_t>(kAtlasSize) * packHeight, 0);
         stbtt_pack_context pc;
         std::vector<stbtt_packedchar> packed;
         std::vector<stbtt_pack_range> ranges;
@@ -104,7 +79,7 @@ void GlFont::load(const std::string& ttfPath) {
             _ranges.push_back({r.first, r.last - r.first + 1, offset});
             offset += r.last - r.first + 1;
         }
-        bool ok = stbtt_PackBegin(&pc, alpha.data(), kAtlasSize, packHeight, 0, 1, nullptr) != 0;
+        bool ok = stbtt_PackBegin(&pc, coverage.data(), kAtlasSize, kAtlasSize, 0, 1, nullptr) != 0;
         if (ok) {
             stbtt_PackSetOversampling(&pc, 1, 1);
             ok =
@@ -114,10 +89,6 @@ void GlFont::load(const std::string& ttfPath) {
         if (!ok) {
             Debug::log("font " + ttfPath + " does not fit its atlas: some glyphs are missing");
         }
-        for (int y = 0; y < packHeight; ++y)
-            for (int x = 0; x < kAtlasSize; ++x)
-                if (std::uint8_t a = alpha[static_cast<std::size_t>(y) * kAtlasSize + x])
-                    put(x, y + kReservedRows, a);
         float scale = stbtt_ScaleForPixelHeight(&info, kBakePixels);
         int ascent = 0, descent = 0, gap = 0;
         stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
@@ -133,8 +104,8 @@ void GlFont::load(const std::string& ttfPath) {
             g.y1 = p.yoff2;
             g.u0 = static_cast<float>(p.x0) / kAtlasSize;
             g.u1 = static_cast<float>(p.x1) / kAtlasSize;
-            g.v0 = static_cast<float>(p.y0 + kReservedRows) / kAtlasSize;
-            g.v1 = static_cast<float>(p.y1 + kReservedRows) / kAtlasSize;
+            g.v0 = static_cast<float>(p.y0) / kAtlasSize;
+            g.v1 = static_cast<float>(p.y1) / kAtlasSize;
             g.advance = p.xadvance;
         }
     }

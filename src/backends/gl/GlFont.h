@@ -1,7 +1,6 @@
 #pragma once
-// The one texture of every flat thing: a font atlas baked with stb_truetype, plus a white patch
-// (plain colour quads) and a soft disc (particles), so texts, bars and particles batch together.
-// It holds coverage only, one channel: the colour comes from each quad.
+// The texture of the texts: a font atlas baked with stb_truetype. It holds coverage only, one
+// channel: the colour comes from each quad. (Plain colour quads and particles need no texture.)
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,22 +17,16 @@ public:
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
         float advance = 0;
     };
-    struct UvRect {
-        Vector2 min, max;
-    };
-
     GlFont() = default;
     ~GlFont();
     GlFont(const GlFont&) = delete;
     GlFont& operator=(const GlFont&) = delete;
 
     /// Builds the atlas texture. A font that cannot be read or baked is logged once and texts are
-    /// then skipped; the white patch and the disc are there in any case. Needs a current context.
+    /// then skipped. Needs a current context.
     void load(const std::string& ttfPath);
     bool hasGlyphs() const { return !_glyphs.empty(); }
     unsigned texture() const { return _texture; }
-    Vector2 whiteUv() const { return _white; }
-    const UvRect& discUv() const { return _disc; }
     /// The glyph of a code point ('?' for one the atlas lacks, null without a font).
     const Glyph* glyph(std::uint32_t codepoint) const;
     /// Line height and ascent in atlas pixels (the font's own spacing).
@@ -47,8 +40,6 @@ private:
         std::size_t offset; // into _glyphs
     };
     unsigned _texture = 0;
-    Vector2 _white{0, 0};
-    UvRect _disc;
     std::vector<Glyph> _glyphs;
     std::vector<Range> _ranges;
     float _lineHeight = 1;

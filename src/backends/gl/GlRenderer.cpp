@@ -626,11 +626,11 @@ struct GlRenderer::Impl {
     void drawPicture(const Axes& a, const Sprite* sprite, const Color& color, Vector2 size,
                      Image::FillMethod fill, float amount) {
         unsigned tex = spriteTexture(sprite);
+        Vector2 uvMin(0, 0), uvMax(1, 1);
         if (tex)
             batch.setTexture(tex, GlBatch::Texture::Colour);
         else
-            plainColour();
-        Vector2 uvMin = tex ? Vector2(0, 0) : font.whiteUv(), uvMax = tex ? Vector2(1, 1) : font.whiteUv();
+            uvMin = uvMax = plainColour();
         std::uint32_t c = packColor(color);
         Vector2 h = size * 0.5f;
         amount = Mathf::clamp01(amount);
@@ -672,13 +672,14 @@ struct GlRenderer::Impl {
     }
 
     /// Plain colour quads: in the interface, where they are large, drawn without a texture; in the
-    /// world, where they are small and lie between texts and particles, from the atlas's white
-    /// patch so that they share its calls (the texture coordinates stay the white patch's).
-    void plainColour() {
+    /// world, where they lie between particles, as the full-colour centre of the particles' disc so
+    /// that they share its calls. Returns the texture coordinate of all their corners.
+    Vector2 plainColour() {
         if (interfacePass)
             batch.setSolid();
         else
-            batch.setTexture(font.texture(), GlBatch::Texture::Coverage);
+            batch.setDisc();
+        return Vector2(0, 0);
     }
 
     void drawText(const Text& t, const Axes& a) {
@@ -740,13 +741,9 @@ struct GlRenderer::Impl {
     void drawParticles(ParticleSystem& s, const Camera& cam, const GlLook& look, float dt) {
         const auto& live = particles.update(s, dt);
         if (live.empty() && s.particles().empty()) return;
-        batch.setTexture(font.texture(), GlBatch::Texture::Coverage);
+        batch.setDisc();
         Vector3 right = cam.transform()->right(), up = cam.transform()->up();
-        const GlFont::UvRect& disc = font.discUv();
-        Vector2 uv[4] = {{disc.min.x, disc.max.y},
-                         {disc.max.x, disc.max.y},
-                         {disc.max.x, disc.min.y},
-                         {disc.min.x, disc.min.y}};
+        const Vector2 uv[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         auto emit = [&](const Vector3& pos, float size, Color color) {
             float d = glm::distance(pos, look.cameraPosition);
             float haze = Mathf::clamp01((d - look.hazeStart) / std::max(1.0f, look.hazeEnd - look.hazeStart));
@@ -767,8 +764,7 @@ struct GlRenderer::Impl {
 
     void drawLines(const LineRenderer& l, const Camera& cam) {
         if (l.positions.size() < 2) return;
-        plainColour();
-        Vector2 w = font.whiteUv();
+        const Vector2 w = plainColour();
         Vector2 uv[4] = {w, w, w, w};
         Vector3 eye = cam.transform()->position();
         const Transform* t = l.transform();
