@@ -82,7 +82,12 @@ bool GunScript::isAligned(float e) const {
 }
 
 bool GunScript::alignedAt(const Transform& muzzle, float e) const {
-    if (clearlyOffTarget(muzzle, e)) return false;
+    // Mostly a gun found plainly off is still so, frame after frame: that is asked first.
+    return !keptOff(muzzle, e) && alignedBeyondKept(muzzle, e);
+}
+
+bool GunScript::alignedBeyondKept(const Transform& muzzle, float e) const {
+    if (offTargetByPose(muzzle, e)) return false;
     const Vector3 t = Vectors::normalized(targetPosition - muzzle.position());
     return Vectors::distance(muzzle.forward(), t) < e;
 }
@@ -94,9 +99,7 @@ bool GunScript::alignedAt(const Transform& muzzle, float e) const {
 // full product in the last bits only, so it just rules out guns that are plainly off their aim
 // point (by more than the rounding could explain); near the edge the exact test decides, so the
 // guns fire exactly when they did.
-bool GunScript::clearlyOffTarget(const Transform& muzzle, float e) const {
-    // Mostly a gun found plainly off is still so, frame after frame: that is asked first.
-    if (keptOff(muzzle, e)) return true;
+bool GunScript::offTargetByPose(const Transform& muzzle, float e) const {
     const Transform* hull = nullptr;
     const std::uint64_t version = _muzzlePath.versionBelowRoot(muzzle, &hull);
     return offTargetAgain(muzzle, e, hull, version);
@@ -127,7 +130,7 @@ bool GunScript::offTargetAgain(const Transform& muzzle, float e, const Transform
         kept.known = true;
         return false;
     }
-    kept.bounded = false; // or no longer off by its bounds: clearlyOffTarget has asked
+    kept.bounded = false; // or no longer off by its bounds: alignedAt or update has asked
     const Vector3 hullPosition = hull->position();
     const Vector3 p = hull->transformPoint(_muzzlePose.position);
     const Vector3 f = hull->rotation() * _muzzlePose.forward;
@@ -216,7 +219,7 @@ void GunScript::update() {
         // (the muzzle's pose is worked out only once it has loaded). Mostly it has loaded and is
         // still plainly off by its kept bounds, which need nothing of the vehicle: asked first.
         if (keptOff(*muzzle, robotAlignment)) return;
-        if (hasLoaded() && alignedAt(*muzzle, robotAlignment)) fire();
+        if (hasLoaded() && alignedBeyondKept(*muzzle, robotAlignment)) fire();
         return;
     }
     ShipCameraScript* camera = ShipCameraScript::instance.get();

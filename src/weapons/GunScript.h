@@ -145,8 +145,11 @@ public:
 private:
     Transform* firstMuzzle() const;
     [[gnu::always_inline]] inline bool alignedAt(const Transform& muzzle, float e) const;
-    // (Both asked by every loaded computer gun every frame, so built into the caller.)
-    [[gnu::always_inline]] inline bool clearlyOffTarget(const Transform& muzzle, float e) const;
+    /// alignedAt once keptOff has said no. (Asked by every loaded computer gun every frame, so
+    /// built into the caller, as the quick test below is.)
+    [[gnu::always_inline]] inline bool alignedBeyondKept(const Transform& muzzle, float e) const;
+    /// Plainly off its aim point by the muzzle's pose kept in the hull's frame.
+    [[gnu::always_inline]] inline bool offTargetByPose(const Transform& muzzle, float e) const;
     bool offTargetAgain(const Transform& muzzle, float e, const Transform* hull, std::uint64_t version) const;
     void layByHand(const ShipCameraScript& camera, float dt);
     void layAtCameraPoint(const ShipCameraScript& camera);
